@@ -1,0 +1,252 @@
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/codepage.h"
+#include "platform/unique_fd.h"
+
+namespace corvane {
+namespace {
+
+constexpr uint64_t kFileTimeUnixEpoch = 116444736000000000ull;  // 1970-01-01 in file-time units
+
+// Position of the last folder separator, skipping the trail bytes of double-byte characters
+// (a trail byte may have the value of "\").
+size_t LastSeparator(std::string_view path) {
+  size_t last = std::string_view::npos;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(path[i]);
+    if (IsAnsiLeadByte(byte) && i + 1 < path.size()) {
+      ++i;
+    } else if (byte == '\\' || byte == '/') {
+      last = i;
+    }
+  }
+  return last;
+}
+
+bool StatPath(std::string_view path, struct stat& st) { return ::stat(NativePath(path).c_str(), &st) == 0; }
+
+std::string ReadExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  return Utf8ToAnsi(std::string_view(buffer, static_cast<size_t>(length)));
+}
+
+bool CopyBytes(int from, int to) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(to, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
+}
+
+// A running program cannot be opened for writing (ETXTBSY), which stands in for the sharing
+// violation of the system's copy.
+bool TargetWritable(const std::string& native) {
+  struct stat st{};
+  if (::stat(native.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+  UniqueFd probe(::open(native.c_str(), O_WRONLY | O_CLOEXEC));
+  return probe.valid();
+}
+
+// A new file next to target, filled by fill, flushed and renamed over target.
+template <typename Fill>
+bool WriteBesideAndRename(const std::string& target, mode_t mode, Fill fill) {
+  static std::atomic<unsigned> counter{0};
+  const std::string temp = target + ".~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  bool ok;
+  {
+    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!out.valid()) return false;
+    ok = fill(out.get()) && ::fsync(out.get()) == 0;
+  }
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+const std::string& ProgramFolder() {
+  static const std::string folder = FolderOf(ReadExecutablePath());
+  return folder;
+}
+
+std::string NativePath(std::string_view path) {
+  std::u16string wide = AnsiToWide(path);
+  for (char16_t& c : wide) {
+    if (c == u'\\') c = u'/';
+  }
+  return WideToUtf8(wide);
+}
+
+std::string FolderOf(std::string_view path) {
+  const size_t last = LastSeparator(path);
+  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+}
+
+std::string FileNameOf(std::string_view path) {
+  const size_t last = LastSeparator(path);
+  return std::string(last == std::string_view::npos ? path : path.substr(last + 1));
+}
+
+bool FileExists(std::string_view path) {
+  struct stat st{};
+  return StatPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(std::string_view path) {
+  struct stat st{};
+  return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+int32_t DosStampFromLocalTime(int64_t unix_seconds) {
+  const time_t t = static_cast<time_t>(unix_seconds);
+  tm local{};
+  if (!::localtime_r(&t, &local) || local.tm_year < 80 || local.tm_year > 207) return -1;
+  const uint32_t date = static_cast<uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  const uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return static_cast<int32_t>(date << 16 | time);
+}
+
+int32_t FileModificationStamp(std::string_view path) {
+  struct stat st{};
+  if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return -1;
+  return DosStampFromLocalTime(st.st_mtim.tv_sec);
+}
+
+uint64_t FileTimeFromUnix(int64_t unix_seconds, uint32_t nanoseconds) {
+  return kFileTimeUnixEpoch + static_cast<uint64_t>(unix_seconds * 10000000) + nanoseconds / 100;
+}
+
+std::optional<uint64_t> FileLastWriteTime(std::string_view path) {
+  struct stat st{};
+  if (!StatPath(path, st)) return std::nullopt;
+  return FileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec));
+}
+
+bool SetFileLastWriteTime(std::string_view path, uint64_t file_time) {
+  const int64_t since_epoch = static_cast<int64_t>(file_time - kFileTimeUnixEpoch);
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(since_epoch / 10000000);
+  times[1].tv_nsec = static_cast<long>(since_epoch % 10000000 * 100);
+  if (times[1].tv_nsec < 0) {
+    times[1].tv_sec -= 1;
+    times[1].tv_nsec += 1000000000;
+  }
+  return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
+}
+
+bool IsFileReadOnly(std::string_view path) {
+  struct stat st{};
+  return StatPath(path, st) && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool SetFileReadOnly(std::string_view path) {
+  struct stat st{};
+  const std::string native = NativePath(path);
+  return ::stat(native.c_str(), &st) == 0 && ::chmod(native.c_str(), st.st_mode & 07555) == 0;
+}
+
+bool ResetFileAttributes(std::string_view path) {
+  struct stat st{};
+  const std::string native = NativePath(path);
+  return ::stat(native.c_str(), &st) == 0 && ::chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool CopyFileOverwrite(std::string_view source, std::string_view target) {
+  const std::string native_target = NativePath(target);
+  UniqueFd in(::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st{};
+  if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!TargetWritable(native_target)) return false;
+  return WriteBesideAndRename(native_target, st.st_mode & 07777, [&](int out) {
+    // The copy keeps the source's last-write time, as the system's copy does.
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    return CopyBytes(in.get(), out) && ::futimens(out, times) == 0;
+  });
+}
+
+bool RemoveFile(std::string_view path) {
+  struct stat st{};
+  const std::string native = NativePath(path);
+  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+  return ::unlink(native.c_str()) == 0;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  return ::renameat2(AT_FDCWD, NativePath(from).c_str(), AT_FDCWD, NativePath(to).c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool CreateFolders(std::string_view path) {
+  const std::string native = NativePath(path);
+  for (size_t pos = 1; pos <= native.size(); ++pos) {
+    if (pos != native.size() && native[pos] != '/') continue;
+    const std::string prefix = native.substr(0, pos);
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st{};
+  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes) {
+  UniqueFd in(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st{};
+  if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) return std::nullopt;
+  std::string content(static_cast<size_t>(st.st_size), '\0');
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t got = ::read(in.get(), content.data() + done, content.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;  // shrank while we read
+    done += static_cast<size_t>(got);
+  }
+  content.resize(done);
+  return content;
+}
+
+bool ReplaceFileContent(std::string_view path, std::string_view content) {
+  const std::string native = NativePath(path);
+  struct stat st{};
+  mode_t mode = 0666;
+  if (::stat(native.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+    mode = st.st_mode & 07777;
+  }
+  return WriteBesideAndRename(native, mode, [&](int out) {
+    for (size_t done = 0; done < content.size();) {
+      const ssize_t put = ::write(out, content.data() + done, content.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += static_cast<size_t>(put);
+    }
+    return true;
+  });
+}
+
+}  // namespace corvane

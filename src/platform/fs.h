@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// Paths given to these functions are the program's own texts: code page 936, with "\" or the
+// native separator between folders. They are mapped to the native form here and nowhere else.
+
+inline constexpr char kPathSeparator = '/';
+
+// The folder of the running executable, ending with the separator.
+const std::string& ProgramFolder();
+
+// The native file-system path (UTF-8 names, "/" separators) of a program path.
+std::string NativePath(std::string_view path);
+
+// The folder part of a path, ending with its separator ("" when there is none).
+std::string FolderOf(std::string_view path);
+// The file-name part of a path (after the last "\" or "/").
+std::string FileNameOf(std::string_view path);
+
+// True only for an existing file; a folder of that name does not count.
+bool FileExists(std::string_view path);
+bool FolderExists(std::string_view path);
+
+// The file's last-write time in local time, packed as an MS-DOS date (high 16 bits) and time
+// (low 16 bits, two-second steps); -1 when the file cannot be examined.
+int32_t FileModificationStamp(std::string_view path);
+int32_t DosStampFromLocalTime(int64_t unix_seconds);
+
+// Last-write times as 64-bit file times: 100-ns units since 1 January 1601, UTC.
+std::optional<uint64_t> FileLastWriteTime(std::string_view path);
+bool SetFileLastWriteTime(std::string_view path, uint64_t file_time);
+uint64_t FileTimeFromUnix(int64_t unix_seconds, uint32_t nanoseconds = 0);
+
+// Read-only is the one attribute that matters here; on Linux it is the absence of write bits.
+bool IsFileReadOnly(std::string_view path);
+bool SetFileReadOnly(std::string_view path);
+// Back to a normal file: clears read-only.
+bool ResetFileAttributes(std::string_view path);
+
+// Copies source over target. Fails, like the system's copy, when target is read-only or is a
+// running program; target is replaced in one step, so it is never left half-written.
+bool CopyFileOverwrite(std::string_view source, std::string_view target);
+// Deletes a file; a read-only file is refused.
+bool RemoveFile(std::string_view path);
+// Renames a file; fails when the new name exists already.
+bool RenameFile(std::string_view from, std::string_view to);
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool CreateFolders(std::string_view path);
+
+// The whole file, or nothing when it is missing, unreadable or larger than max_bytes.
+std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes);
+// Writes a new file beside path and renames it into place, so that readers see the old or the
+// new content and never a mixture. Refused when path is read-only.
+bool ReplaceFileContent(std::string_view path, std::string_view content);
+
+}  // namespace corvane

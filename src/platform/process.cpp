@@ -1,0 +1,194 @@
+#include "platform/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/ini_document.h"
+#include "platform/unique_fd.h"
+
+namespace corvane {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int ExitCodeFromStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+std::string ReadLink(const std::string& link) {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+// The executable path of a process; a program whose file was replaced reads "... (deleted)".
+std::string ExecutableOf(pid_t pid) {
+  std::string path = ReadLink("/proc/" + std::to_string(pid) + "/exe");
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+  return Utf8ToAnsi(path);
+}
+
+// Reads the first argument of a command line: up to the first blank, quotes grouping, no
+// backslash escapes (the rule for the program name).
+size_t SplitProgramName(std::string_view line, std::string& out) {
+  size_t i = 0;
+  bool quoted = false;
+  for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+    if (line[i] == '"') {
+      quoted = !quoted;
+    } else {
+      out += line[i];
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), exit_code_(std::exchange(other.exit_code_, std::nullopt)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    pid_ = std::exchange(other.pid_, -1);
+    exit_code_ = std::exchange(other.exit_code_, std::nullopt);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) HasEnded();
+}
+
+bool ChildProcess::HasEnded() {
+  if (pid_ <= 0 || exit_code_) return true;
+  int status = 0;
+  const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+  if (result == pid_) {
+    exit_code_ = ExitCodeFromStatus(status);
+    return true;
+  }
+  return result < 0 && errno == ECHILD;
+}
+
+bool ChildProcess::WaitForEnd(uint32_t timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!HasEnded()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> args;
+  std::string current;
+  size_t i = SplitProgramName(line, current);
+  args.push_back(std::move(current));
+  for (;;) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size()) break;
+    current.clear();
+    bool quoted = false;
+    while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+      size_t backslashes = 0;
+      while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
+      if (i < line.size() && line[i] == '"') {
+        current.append(backslashes / 2, '\\');
+        if (backslashes % 2 == 1) {
+          current += '"';
+        } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          current += '"';  // "" inside quotes is a literal quote
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        current.append(backslashes, '\\');
+        if (i < line.size() && (quoted || !IsBlank(line[i]))) current += line[i++];
+      }
+    }
+    args.push_back(std::move(current));
+  }
+  return args;
+}
+
+ChildProcess StartProgram(std::string_view path, std::string_view arguments) {
+  std::string command_line(path);
+  if (!arguments.empty()) command_line += " " + std::string(arguments);
+  const std::string program = NativePath(path);
+  const std::string folder = NativePath(FolderOf(path));
+  std::vector<std::string> args;
+  for (const std::string& arg : SplitCommandLine(command_line)) args.push_back(AnsiToUtf8(arg));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  // The child reports a failed start through this pipe; a successful exec closes it unwritten.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return ChildProcess();
+  UniqueFd read_end(fds[0]), write_end(fds[1]);
+  const pid_t pid = ::fork();
+  if (pid < 0) return ChildProcess();
+  if (pid == 0) {
+    ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);  // no handle inheritance
+    int error = 0;
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) error = errno;
+    if (error == 0) {
+      ::execv(program.c_str(), argv.data());
+      error = errno;
+    }
+    [[maybe_unused]] const ssize_t ignored = ::write(write_end.get(), &error, sizeof error);
+    ::_exit(127);
+  }
+  write_end.reset();
+  int child_error = 0;
+  ssize_t got;
+  do {
+    got = ::read(read_end.get(), &child_error, sizeof child_error);
+  } while (got < 0 && errno == EINTR);
+  ChildProcess child(pid);
+  if (got > 0) {
+    child.WaitForEnd(UINT32_MAX);
+    return ChildProcess();
+  }
+  return child;
+}
+
+void KillProcessesByName(std::string_view name) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0' || pid == self) continue;
+    const std::string executable = ExecutableOf(static_cast<pid_t>(pid));
+    if (executable.empty()) continue;
+    if (SameTextAscii(FileNameOf(executable), name) || SameTextAscii(executable, name)) {
+      ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+  }
+  ::closedir(proc);
+}
+
+std::string OwnExecutablePath() { return ExecutableOf(::getpid()); }
+
+std::string OwnName() { return FileNameOf(OwnExecutablePath()); }
+
+}  // namespace corvane

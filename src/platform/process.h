@@ -1,0 +1,55 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// A started program. The owner may poll it for its end; once it has ended it is reaped.
+class ChildProcess {
+public:
+  ChildProcess() = default;
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // Does not end the program; a program still running is left to run.
+  ~ChildProcess();
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  // True once the program has ended (also for one that never started).
+  bool HasEnded();
+  // Waits up to timeout_ms for the end; true when it has ended.
+  bool WaitForEnd(uint32_t timeout_ms);
+  // The exit code once ended: the program's status, or 128 + signal number.
+  std::optional<int> ExitCode() const { return exit_code_; }
+
+private:
+  pid_t pid_ = -1;
+  std::optional<int> exit_code_;
+};
+
+// Starts path with the arguments text; the working folder is the folder of path. The program
+// receives "path" or "path arguments" split into arguments by the usual Windows command-line
+// rules (blanks separate, quotes group). The result has Started() false when it could not start.
+ChildProcess StartProgram(std::string_view path, std::string_view arguments);
+
+// Splits a command line as a Windows program's C runtime does.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+
+// Ends every process whose executable's file name, or whole path, equals name without regard to
+// ASCII case. Never the calling process itself. Failures are ignored.
+void KillProcessesByName(std::string_view name);
+
+// The full path of the running executable, and its file name.
+std::string OwnExecutablePath();
+std::string OwnName();
+
+}  // namespace corvane
