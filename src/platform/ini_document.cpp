@@ -73,6 +73,9 @@ IniDocument::Line IniDocument::ParseLine(std::string text, std::string ending) {
 }
 
 size_t IniDocument::FindKeyLine(std::string_view section, std::string_view key) const {
+  // Names in the file are trimmed, so the names asked for are too.
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
   bool inside = false;
   for (size_t i = 0; i < lines_.size(); ++i) {
     const Line& line = lines_[i];
@@ -115,18 +118,19 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
       trimmed_section.find(']') != std::string_view::npos) {
     return false;
   }
-  std::string line_text = std::string(trimmed_key) + "=" + std::string(value);
   const size_t existing = FindKeyLine(section, key);
   if (existing != kNpos) {
-    lines_[existing].text = std::move(line_text);
+    // The key keeps the spelling it has in the file.
+    lines_[existing].text = lines_[existing].name + "=" + std::string(value);
     return true;
   }
+  std::string line_text = std::string(trimmed_key) + "=" + std::string(value);
   // After the last key line of the first section of that name (or its header).
   size_t insert_at = kNpos;
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (lines_[i].kind == LineKind::kSection) {
       if (insert_at != kNpos) break;
-      if (SameTextAscii(lines_[i].name, section)) insert_at = i + 1;
+      if (SameTextAscii(lines_[i].name, trimmed_section)) insert_at = i + 1;
     } else if (insert_at != kNpos && lines_[i].kind == LineKind::kKey) {
       insert_at = i + 1;
     }
@@ -147,6 +151,7 @@ bool IniDocument::Remove(std::string_view section, std::string_view key) {
 }
 
 bool IniDocument::EraseSection(std::string_view section) {
+  section = TrimBlanks(section);
   std::vector<Line> kept;
   kept.reserve(lines_.size());
   bool inside = false;

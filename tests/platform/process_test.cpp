@@ -1,0 +1,120 @@
+#include "platform/process.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/fs.h"
+#include "support/temp_folder.h"
+
+namespace corvane {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+
+TEST(CommandLine, SplitsAsAWindowsProgramReceivesIt) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"C:\\game\\client.exe", {"C:\\game\\client.exe"}},
+      {"prog a b", {"prog", "a", "b"}},
+      {"prog  a\t\tb  ", {"prog", "a", "b"}},
+      {"prog \"a b\" c", {"prog", "a b", "c"}},
+      {"prog a\"b c\"d", {"prog", "ab cd"}},
+      {"prog \"\"", {"prog", ""}},
+      {"prog a\\\\b", {"prog", "a\\\\b"}},
+      {"prog a\\\"b", {"prog", "a\"b"}},
+      {"prog a\\\\\"b c\"", {"prog", "a\\b c"}},
+      {"prog \"a\"\"b\"", {"prog", "a\"b"}},
+      {"\"C:\\Program Files\\x.exe\" /voice:1", {"C:\\Program Files\\x.exe", "/voice:1"}},
+      {"C:\\dir\\\"x /a", {"C:\\dir\\x /a"}},
+      {"prog /voice:1 /at:1 /id:3 /ip:10.0.0.1 /port:7000 /localnet:0 /servername:\xD6\xD0",
+       {"prog", "/voice:1", "/at:1", "/id:3", "/ip:10.0.0.1", "/port:7000", "/localnet:0", "/servername:\xD6\xD0"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(StartProgram, RunsInTheProgramFolderWithSplitArguments) {
+  TempFolder dir;
+  const std::string program = dir / "print args.exe";
+  ASSERT_TRUE(CopyFileOverwrite(CORVANE_PRINT_ARGS, program));
+  ChildProcess child = StartProgram(dir / "print args.exe", "/voice:1 \"two words\" \xD6\xD0");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitForEnd(10000));
+  EXPECT_EQ(child.ExitCode(), 0);
+  // Unquoted, the path itself is split at its blank, as the system would split it.
+  const std::vector<std::string> expected = {dir.Path().substr(0, dir.Path().size() - 1),
+                                             dir / "print", "args.exe", "/voice:1", "two words", "\xE4\xB8\xAD"};
+  EXPECT_EQ(Lines(ReadFile(dir / "args.txt")), expected);
+}
+
+TEST(StartProgram, EmptyArgumentsGiveThePathAlone) {
+  TempFolder dir;
+  ASSERT_TRUE(CopyFileOverwrite(CORVANE_PRINT_ARGS, dir / "p.exe"));
+  ChildProcess child = StartProgram(dir / "p.exe", "");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitForEnd(10000));
+  const std::vector<std::string> lines = Lines(ReadFile(dir / "args.txt"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], dir / "p.exe");
+}
+
+TEST(StartProgram, MissingOrNonExecutableProgramIsNotStarted) {
+  TempFolder dir;
+  EXPECT_FALSE(StartProgram(dir / "missing.exe", "").Started());
+  test::WriteFile(dir / "text.exe", "not a program");
+  EXPECT_FALSE(StartProgram(dir / "text.exe", "").Started());
+}
+
+TEST(StartProgram, ThePollReapsTheEndedProcess) {
+  ChildProcess child = StartProgram("/bin/sleep", "30");
+  ASSERT_TRUE(child.Started());
+  EXPECT_FALSE(child.HasEnded());
+  ::kill(child.Pid(), SIGTERM);
+  ASSERT_TRUE(child.WaitForEnd(10000));
+  EXPECT_EQ(child.ExitCode(), 128 + SIGTERM);
+  EXPECT_NE(::kill(child.Pid(), 0), 0);  // reaped: no zombie left under that id
+}
+
+TEST(KillProcessesByName, EndsMatchingProgramsInAnyFolderWhateverTheCase) {
+  TempFolder dir;
+  ASSERT_TRUE(CreateFolders(dir / "one") && CreateFolders(dir / "two"));
+  ASSERT_TRUE(CopyFileOverwrite("/bin/sleep", dir / "one/Corvane-Kill-Probe.EXE"));
+  ASSERT_TRUE(CopyFileOverwrite("/bin/sleep", dir / "two/corvane-kill-probe.exe"));
+  ASSERT_TRUE(CopyFileOverwrite("/bin/sleep", dir / "two/corvane-kill-probe.exe.bak"));
+  ChildProcess upper = StartProgram(dir / "one/Corvane-Kill-Probe.EXE", "30");
+  ChildProcess lower = StartProgram(dir / "two/corvane-kill-probe.exe", "30");
+  ChildProcess other = StartProgram(dir / "two/corvane-kill-probe.exe.bak", "30");
+  ASSERT_TRUE(upper.Started() && lower.Started() && other.Started());
+
+  KillProcessesByName("corvane-kill-probe.exe");
+  EXPECT_TRUE(upper.WaitForEnd(10000));
+  EXPECT_TRUE(lower.WaitForEnd(10000));
+  EXPECT_EQ(upper.ExitCode(), 128 + SIGKILL);
+  EXPECT_FALSE(other.WaitForEnd(200));
+  ::kill(other.Pid(), SIGKILL);
+  EXPECT_TRUE(other.WaitForEnd(10000));
+}
+
+TEST(KillProcessesByName, NeverEndsTheCaller) {
+  KillProcessesByName(OwnName());
+  KillProcessesByName(OwnExecutablePath());
+  SUCCEED() << "still running";
+}
+
+}  // namespace
+}  // namespace corvane
