@@ -1,0 +1,41 @@
+// corvane: the launcher's command-line companion for players without a display, operators and scripts.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "corvane/commands.h"
+
+namespace corvane::tool {
+namespace {
+
+int PrintHelp(const std::vector<std::string>&) {
+  std::printf("usage: corvane COMMAND [ARGUMENTS]\n\ncommands:\n");
+  for (const Command& command : AllCommands()) {
+    std::printf("  %.*s %.*s\n      %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
+                static_cast<int>(command.usage.size()), command.usage.data(), static_cast<int>(command.summary.size()),
+                command.summary.data());
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+const std::vector<Command>& AllCommands() {
+  static const std::vector<Command> commands = {
+      {"help", "", "lists the commands", PrintHelp},
+  };
+  return commands;
+}
+
+}  // namespace corvane::tool
+
+int main(int argc, char** argv) {
+  using namespace corvane::tool;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string name = args.empty() ? "help" : args[0];
+  for (const Command& command : AllCommands()) {
+    if (command.name == name) return command.run({args.begin() + (args.empty() ? 0 : 1), args.end()});
+  }
+  std::fprintf(stderr, "corvane: unknown command \"%s\"; \"corvane help\" lists the commands\n", name.c_str());
+  return kExitUsage;
+}
