@@ -1,0 +1,24 @@
+#include "net/http/names_hash.h"
+
+#include <bit>
+
+#include "platform/codepage.h"
+
+namespace corvane {
+
+uint32_t HashName(std::string_view name) {
+  uint32_t hash = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto byte = static_cast<unsigned char>(name[i]);
+    if (IsAnsiLeadByte(byte) && i + 1 < name.size()) {
+      hash = std::rotl(hash, 2) ^ byte;
+      byte = static_cast<unsigned char>(name[++i]);
+    } else if (byte >= 'A' && byte <= 'Z') {
+      byte |= 0x20;
+    }
+    hash = std::rotl(hash, 2) ^ byte;
+  }
+  return hash;
+}
+
+}  // namespace corvane
