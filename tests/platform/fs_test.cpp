@@ -4,41 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <signal.h>
 
 #include "platform/process.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
 namespace {
 
 using test::ReadFile;
+using test::ScopedTimeZone;
 using test::TempFolder;
 using test::WriteFile;
-
-// Sets TZ for one test and puts the old value back.
-class ScopedTimeZone {
-public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_.empty()) {
-      ::unsetenv("TZ");
-    } else {
-      ::setenv("TZ", old_.c_str(), 1);
-    }
-    ::tzset();
-  }
-
-private:
-  std::string old_;
-};
 
 TEST(Paths, SplitAtSeparatorsButNotInsideDoubleByteCharacters) {
   struct Case {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "net/http/http_date.h"
-#include "net/http/scoped_time_zone.h"
+#include "support/scoped_time_zone.h"
 #include "platform/fs.h"
 #include "platform/local_time.h"
 #include "support/temp_folder.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/http/scoped_time_zone.h"
+#include "support/scoped_time_zone.h"
 
 namespace corvane {
 namespace {
