@@ -1,0 +1,150 @@
+#include "platform/udp_socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+
+#include "platform/socket_layer.h"
+
+namespace corvane {
+namespace {
+
+sockaddr_in SocketAddress(const Ipv4Endpoint& endpoint) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(endpoint.address);
+  address.sin_port = htons(endpoint.port);
+  return address;
+}
+
+int PollTimeout(uint32_t timeout_ms) {
+  if (timeout_ms == kWaitForever) return -1;
+  return static_cast<int>(std::min<uint32_t>(timeout_ms, INT_MAX));
+}
+
+}  // namespace
+
+std::optional<uint32_t> ParseDottedIpv4(const std::string& text) {
+  in_addr address{};
+  if (::inet_aton(text.c_str(), &address) == 0) return std::nullopt;
+  return ntohl(address.s_addr);
+}
+
+std::string DottedIpv4Text(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFFu, (address >> 16) & 0xFFu,
+                (address >> 8) & 0xFFu, address & 0xFFu);
+  return text;
+}
+
+std::optional<uint32_t> ResolveIpv4(const std::string& host) {
+  if (std::optional<uint32_t> dotted = ParseDottedIpv4(host)) return dotted;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return std::nullopt;
+  std::optional<uint32_t> first;
+  if (found->ai_family == AF_INET && found->ai_addrlen >= sizeof(sockaddr_in)) {
+    sockaddr_in address{};
+    std::copy_n(reinterpret_cast<const unsigned char*>(found->ai_addr), sizeof address,
+                reinterpret_cast<unsigned char*>(&address));
+    first = ntohl(address.sin_addr.s_addr);
+  }
+  ::freeaddrinfo(found);
+  return first;
+}
+
+SocketWakeUp::SocketWakeUp() : event_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (!event_.valid()) throw ESocketLayerError("cannot create a socket wake-up event");
+}
+
+void SocketWakeUp::Signal() {
+  const uint64_t one = 1;
+  // A full counter is still signalled, so a failed write loses nothing.
+  [[maybe_unused]] ssize_t written = ::write(event_.get(), &one, sizeof one);
+}
+
+bool SocketWakeUp::Consume() const {
+  uint64_t count = 0;
+  return ::read(event_.get(), &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+}
+
+bool SocketWakeUp::Wait(uint32_t timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    uint32_t remaining = kWaitForever;
+    if (timeout_ms != kWaitForever) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      remaining = static_cast<uint32_t>(std::max<decltype(left)>(left, 0));
+    }
+    pollfd watched{event_.get(), POLLIN, 0};
+    const int ready = ::poll(&watched, 1, PollTimeout(remaining));
+    if (ready > 0 && Consume()) return true;
+    if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
+  }
+}
+
+int UdpSocket::Open() {
+  fd_.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP));
+  return fd_.valid() ? 0 : LastSocketError();
+}
+
+int UdpSocket::Bind(const Ipv4Endpoint& local) {
+  const sockaddr_in address = SocketAddress(local);
+  if (::bind(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return LastSocketError();
+  }
+  return 0;
+}
+
+int UdpSocket::LocalPort(uint16_t& port) const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return LastSocketError();
+  port = ntohs(address.sin_port);
+  return 0;
+}
+
+int UdpSocket::SendTo(std::span<const uint8_t> bytes, const Ipv4Endpoint& destination) const {
+  const sockaddr_in address = SocketAddress(destination);
+  const ssize_t sent = ::sendto(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return sent < 0 ? LastSocketError() : 0;
+}
+
+int UdpSocket::ReceiveFrom(std::span<uint8_t> buffer, ReceivedDatagram& datagram) const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  // MSG_TRUNC reports the datagram's full size, so an oversized one fails as it does under Winsock.
+  const ssize_t received = ::recvfrom(fd_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
+                                      reinterpret_cast<sockaddr*>(&address), &length);
+  if (received < 0) return LastSocketError();
+  datagram.sender = Ipv4Endpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+  datagram.length = std::min(static_cast<size_t>(received), buffer.size());
+  return static_cast<size_t>(received) > buffer.size() ? wsa::kMessageSize : 0;
+}
+
+SocketWait UdpSocket::WaitReadable(uint32_t timeout_ms, const SocketWakeUp* wake) const {
+  pollfd watched[2] = {{fd_.get(), POLLIN, 0}, {wake ? wake->event_.get() : -1, POLLIN, 0}};
+  const int ready = ::poll(watched, wake ? 2 : 1, PollTimeout(timeout_ms));
+  if (ready < 0) return errno == EINTR ? SocketWait::kInterrupted : SocketWait::kFailed;
+  if (ready == 0) return SocketWait::kTimedOut;
+  if (wake && (watched[1].revents & POLLIN) && wake->Consume()) return SocketWait::kWoken;
+  if (watched[0].revents & POLLNVAL) return SocketWait::kFailed;
+  // An error or hang-up is taken by the next receive, which reports it.
+  if (watched[0].revents & (POLLIN | POLLERR | POLLHUP)) return SocketWait::kReady;
+  return SocketWait::kInterrupted;
+}
+
+}  // namespace corvane

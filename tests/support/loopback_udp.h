@@ -1,0 +1,54 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace corvane::test {
+
+// A UDP socket bound to a loopback address. Raises std::runtime_error when it cannot be bound.
+class LoopbackUdpSocket {
+public:
+  // port 0 takes a free port.
+  explicit LoopbackUdpSocket(const std::string& address = "127.0.0.1", uint16_t port = 0);
+
+  uint16_t Port() const { return port_; }
+  int Handle() const { return fd_.get(); }
+  void SendTo(std::span<const uint8_t> bytes, const sockaddr_in& destination) const;
+
+private:
+  UniqueFd fd_;
+  uint16_t port_ = 0;
+};
+
+// A loopback UDP server that hands each datagram to a handler on a thread of its own.
+class LoopbackUdpServer {
+public:
+  using Handler = std::function<void(const std::vector<uint8_t>& datagram, const sockaddr_in& sender)>;
+
+  LoopbackUdpServer(const std::string& address, uint16_t port, Handler handler);
+  ~LoopbackUdpServer();
+  LoopbackUdpServer(const LoopbackUdpServer&) = delete;
+  LoopbackUdpServer& operator=(const LoopbackUdpServer&) = delete;
+
+  uint16_t Port() const { return socket_.Port(); }
+  const LoopbackUdpSocket& Socket() const { return socket_; }
+
+private:
+  void Run();
+
+  LoopbackUdpSocket socket_;
+  Handler handler_;
+  UniqueFd stop_read_;
+  UniqueFd stop_write_;
+  std::thread thread_;
+};
+
+}  // namespace corvane::test
