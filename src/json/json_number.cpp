@@ -1,0 +1,57 @@
+#include "json/json_number.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace corvane {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipDigits(std::string_view text, size_t pos) {
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  return pos;
+}
+
+// Digits after pos, or nothing when there is not at least one.
+std::optional<size_t> RequireDigits(std::string_view text, size_t pos) {
+  const size_t end = SkipDigits(text, pos);
+  if (end == pos) return std::nullopt;
+  return end;
+}
+
+}  // namespace
+
+std::optional<size_t> MatchJsonNumber(std::string_view text) {
+  size_t pos = 0;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+  std::optional<size_t> end = RequireDigits(text, pos);
+  if (!end) return std::nullopt;
+  if (*end < text.size() && text[*end] == '.') {
+    end = RequireDigits(text, *end + 1);
+    if (!end) return std::nullopt;
+  }
+  if (*end < text.size() && (text[*end] == 'e' || text[*end] == 'E')) {
+    pos = *end + 1;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    end = RequireDigits(text, pos);
+  }
+  return end;
+}
+
+std::optional<long double> ConvertJsonNumber(std::string_view matched) {
+  const bool negative = !matched.empty() && matched.front() == '-';
+  if (!matched.empty() && (matched.front() == '+' || negative)) matched.remove_prefix(1);
+  // Short integers, the common case, convert exactly without the general routine.
+  if (matched.size() <= 18 && matched.find_first_not_of("0123456789") == std::string_view::npos) {
+    int64_t whole = 0;
+    for (char c : matched) whole = whole * 10 + (c - '0');
+    return negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
+  }
+  long double value = 0;
+  const auto [end, error] = std::from_chars(matched.data(), matched.data() + matched.size(), value);
+  if (error != std::errc() || end != matched.data() + matched.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+}  // namespace corvane
