@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zip/zip_entry.h"
+#include "zip/zip_entry_name.h"
+#include "zip/zip_source.h"
+
+namespace corvane {
+
+enum class ZipEntryAnswer { kExtract, kSkip };
+
+// What became of one entry.
+enum class ZipEntryResult {
+  kExtracted,
+  kFolder,            // a folder entry: created (recreating folders) or passed over; never counted
+  kSkipped,           // the caller answered skip
+  kUnsafeName,        // would land outside the target folder, or cannot be named there
+  kUnsupported,       // encrypted, or a compression method other than stored and deflated
+  kCorrupt,           // damaged headers, ranges or compressed data
+  kChecksumMismatch,  // the content does not match its CRC-32
+  kWriteFailed,       // the file could not be written or put in place
+};
+
+// The extraction's reports. Any of them may be empty.
+struct ZipReports {
+  // Before each entry: its name (program text, folders as stored), its position counted from 0
+  // and the number of entries. The answer decides whether it is extracted.
+  std::function<ZipEntryAnswer(const std::string& name, int32_t position, int32_t count)> OnEntry;
+  // Percentage done of the current entry, each time it grows (0 first, 100 when complete).
+  std::function<void(int32_t percent)> OnEntryProgress;
+  // Percentage done of the whole archive, each time it grows, by content bytes.
+  std::function<void(int32_t percent)> OnArchiveProgress;
+};
+
+// Reads a ZIP archive: stored and deflated entries, ZIP64, names in UTF-8 or code page 936.
+// Every file is written under a temporary name and renamed over the old one only after its
+// size and CRC-32 have been checked, so a damaged entry never replaces a good file.
+// The archive stays open while the reader lives.
+class ZipReader {
+public:
+  // Nothing when the file is missing or is not an archive whose directory can be read.
+  static std::unique_ptr<ZipReader> Open(std::string_view archive_path);
+  static std::unique_ptr<ZipReader> Open(std::unique_ptr<ZipSource> source);
+
+  uint64_t ArchiveSize() const { return source_->Size(); }
+  const std::vector<ZipEntry>& Entries() const { return entries_; }
+
+  // Extracts every entry into folder (a program path; created when missing), replacing
+  // existing files without asking. Returns the number of files extracted.
+  int32_t ExtractAll(std::string_view folder, ZipFolders folders, const ZipReports& reports);
+
+  // Extracts one entry; progress is told the content bytes written so far.
+  ZipEntryResult ExtractEntry(size_t index, std::string_view folder, ZipFolders folders,
+                              const std::function<void(uint64_t written)>& progress);
+
+private:
+  ZipReader(std::unique_ptr<ZipSource> source, std::vector<ZipEntry> entries)
+      : source_(std::move(source)), entries_(std::move(entries)) {}
+
+  std::optional<uint64_t> DataStart(const ZipEntry& entry);
+  ZipEntryResult WriteFile(const ZipEntry& entry, const std::string& path,
+                           const std::function<void(uint64_t written)>& progress);
+
+  std::unique_ptr<ZipSource> source_;
+  std::vector<ZipEntry> entries_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "zip/archive_builder.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_files.h"
+
+namespace corvane {
+namespace {
+
+using test::BuildArchive;
+using test::RawEntry;
+using test::ReadFile;
+using test::TempFolder;
+using test::TreeBelow;
+
+std::unique_ptr<ZipReader> OpenBytes(const std::string& bytes) {
+  return ZipReader::Open(std::make_unique<ZipMemorySource>(bytes));
+}
+
+std::string EndRecord(uint16_t disk, uint16_t entries_here, uint16_t entries, uint32_t size, uint32_t offset) {
+  std::string record = "PK\x05\x06";
+  for (uint64_t value : {uint64_t{disk}, uint64_t{0}, uint64_t{entries_here}, uint64_t{entries}}) {
+    record.push_back(static_cast<char>(value & 0xFF));
+    record.push_back(static_cast<char>(value >> 8));
+  }
+  for (uint32_t value : {size, offset}) {
+    for (int i = 0; i < 4; ++i) record.push_back(static_cast<char>(value >> (8 * i)));
+  }
+  return record + std::string(2, '\0');
+}
+
+TEST(DamagedArchive, GarbageIsNotAnArchive) {
+  const std::string good = BuildArchive({{.name = "a.txt", .content = "a"}});
+  const std::string zip64 = BuildArchive({{.name = "a.txt", .content = "a"}}, true);
+  std::string locator_beyond_end = zip64;
+  locator_beyond_end[zip64.size() - 22 - 20 + 15] = '\x7F';  // top byte of the ZIP64 end record offset
+  std::string comment_too_long = good;
+  comment_too_long[good.size() - 2] = 1;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"signature only", "PK\x05\x06"},
+      {"noise", test::NoisyBytes(5000, 11)},
+      {"end record on disk 1", EndRecord(1, 0, 0, 0, 0)},
+      {"entries on other disks", EndRecord(0, 0, 1, 0, 0)},
+      {"65535 entries in no directory", EndRecord(0, 0xFFFF, 0xFFFF, 0, 0)},
+      {"directory beyond the end", EndRecord(0, 1, 1, 46, 1000)},
+      {"directory of garbage", std::string(46, 'x') + EndRecord(0, 1, 1, 46, 0)},
+      {"ZIP64 end record beyond the end", locator_beyond_end},
+      {"comment running past the end", comment_too_long},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(OpenBytes(c.bytes)) << c.what;
+  EXPECT_TRUE(OpenBytes(good));
+  EXPECT_TRUE(OpenBytes(zip64));
+}
+
+// A damaged archive may yield fewer files, never a wrong one: whatever lands in the folder has
+// the content of one of the original entries, and nothing lands outside it.
+void ExpectOnlyTrueContent(const std::string& damaged, const std::set<std::string>& contents, const std::string& root,
+                           const std::string& what) {
+  const auto reader = OpenBytes(damaged);
+  if (!reader) return;
+  const int32_t extracted = reader->ExtractAll(root + "out", ZipFolders::kRecreate, {});
+  int32_t files = 0;
+  for (const std::string& item : TreeBelow(root)) {
+    ASSERT_TRUE(item.starts_with("out/")) << what << ": " << item;
+    if (item.back() == '/') continue;
+    ++files;
+    EXPECT_EQ(contents.count(ReadFile(root + item)), 1u) << what << ": " << item;
+  }
+  EXPECT_LE(files, extracted) << what;
+  std::filesystem::remove_all(root + "out");
+}
+
+TEST(DamagedArchive, TruncatedOrFlippedArchiveNeverYieldsWrongContent) {
+  const std::vector<RawEntry> entries = {
+      {.name = "a.txt", .content = "first entry content"},
+      {.name = "d/b.txt", .content = test::TextBytes(3000), .method = 8},
+      {.name = "c.bin", .content = test::NoisyBytes(300, 5), .method = 8},
+  };
+  const std::set<std::string> contents = {entries[0].content, entries[1].content, entries[2].content};
+  TempFolder temp;
+  for (bool zip64 : {false, true}) {
+    const std::string archive = BuildArchive(entries, zip64);
+    for (size_t length = 0; length < archive.size(); ++length) {
+      EXPECT_FALSE(OpenBytes(archive.substr(0, length))) << length;
+    }
+    for (size_t pos = 0; pos < archive.size(); ++pos) {
+      for (unsigned char mask : {0x01, 0xFF}) {
+        std::string damaged = archive;
+        damaged[pos] = static_cast<char>(damaged[pos] ^ mask);
+        ExpectOnlyTrueContent(damaged, contents, temp.Path(), "byte " + std::to_string(pos) + " mask " + std::to_string(mask));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane
