@@ -1,0 +1,68 @@
+#include "update/md5_text.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "platform/mapped_file.h"
+
+namespace corvane {
+namespace {
+
+static_assert(kMd5ViewBytes % MappedFile::kViewAlignment == 0);
+
+// One running digest; every failure of the engine makes the final text empty.
+class Md5Digest {
+public:
+  Md5Digest() : context_(EVP_MD_CTX_new()) {
+    ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr) == 1;
+  }
+
+  void Update(const unsigned char* data, size_t size) {
+    ok_ = ok_ && EVP_DigestUpdate(context_.get(), data, size) == 1;
+  }
+
+  std::string FinishText() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest, &length) != 1 || length != 16) return {};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(32);
+    for (unsigned int i = 0; i < length; ++i) {
+      text.push_back(kDigits[digest[i] >> 4]);
+      text.push_back(kDigits[digest[i] & 0x0F]);
+    }
+    return text;
+  }
+
+private:
+  struct FreeContext {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  };
+  std::unique_ptr<EVP_MD_CTX, FreeContext> context_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+std::string Md5Text(std::string_view bytes) {
+  Md5Digest digest;
+  digest.Update(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return digest.FinishText();
+}
+
+std::string FileMd5Text(std::string_view path) {
+  std::string error_text;
+  const std::unique_ptr<MappedFile> file = MappedFile::Open(path, error_text);
+  if (!file) return std::string(kZeroMd5Text);
+  Md5Digest digest;
+  for (uint64_t offset = 0; offset < file->Size(); offset += kMd5ViewBytes) {
+    const std::optional<MappedView> view = file->MapView(offset, kMd5ViewBytes, error_text);
+    if (!view) return std::string(kZeroMd5Text);
+    digest.Update(view->Data(), view->Size());
+  }
+  return digest.FinishText();
+}
+
+}  // namespace corvane

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json_list.h"
+#include "net/http/names_hash.h"
+#include "update/local_file_info.h"
+#include "update/manifest_entry.h"
+#include "update/scan_decision.h"
+#include "update/update_run_host.h"
+
+namespace corvane {
+
+// The local copy of the last accepted manifest, below the launcher folder; shared by all runs.
+inline constexpr std::string_view kLocalManifestName = "data\\update.json";
+inline constexpr uint32_t kRecordBuckets = 1023;
+
+using TRecordTable = TNamesHash<TLocalFileInfo>;
+
+// The state of one update run that concerns the installed files: the local manifest, the record
+// table of earlier verifications and the byte counters. Its owner (the update run) calls the
+// operations in order on one thread. Paths are code page 936, relative to the launcher folder.
+class TUpdateCheck {
+public:
+  // launcher_folder: the folder the installation lives in, with or without a final separator;
+  // record_file_name: "data\update.local" or a zone's record file.
+  TUpdateCheck(std::string launcher_folder, std::string record_file_name, UpdateRunHost& host);
+  TUpdateCheck(const TUpdateCheck&) = delete;
+  TUpdateCheck& operator=(const TUpdateCheck&) = delete;
+
+  // Replaces the local copy of the manifest with the bytes of an accepted one, in one step.
+  bool StoreLocalManifest(std::string_view body);
+  // True when the local copy parses to a list of at least one element, which is kept.
+  bool LoadLocalManifest();
+  // Fills the record table from the record file, digesting again only files whose stamp changed.
+  void LoadRecords();
+  // Checks every manifest entry; fills pending with the entries to fetch (Stamp holding the
+  // Size). Raises EInvalidCast for a malformed entry.
+  ScanDecision ScanManifest(std::vector<TLocalFileInfo>& pending);
+  // After a fetch: digests the file, records the result and tells whether it matches hash.
+  bool VerifyFile(std::string_view file_name, std::string_view hash);
+  // Replaces the record file with the table, oldest record first, in one step.
+  bool SaveRecords();
+
+  bool RecordsChanged() const { return records_changed_; }
+  const TLocalFileInfo* FindRecord(std::string_view file_name) const { return records_.Find(file_name); }
+  int RecordCount() const { return records_.Count(); }
+  const TJsonList* Manifest() const { return manifest_list_; }
+
+  int64_t ValidBytes() const { return valid_bytes_; }
+  int64_t AllBytes() const { return all_bytes_; }
+  // A verified fetch raises the valid bytes by its size.
+  void AddValidBytes(int64_t size);
+
+  // Files digested by this object so far.
+  int DigestCount() const { return digest_count_; }
+
+  const std::string& LauncherFolder() const { return launcher_folder_; }
+
+private:
+  enum class EntryState { Valid, ToFetch, Refused };
+
+  std::string PathOf(std::string_view file_name) const;
+  std::string Digest(const std::string& path);
+  EntryState CheckEntry(const TManifestEntry& entry);
+  EntryState CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path);
+  bool RestoreEmptyFile(const TManifestEntry& entry);
+
+  bool records_changed_ = false;
+  std::string launcher_folder_;
+  TRecordTable records_{kRecordBuckets};
+  std::unique_ptr<TJsonBase> manifest_;
+  const TJsonList* manifest_list_ = nullptr;
+  int64_t valid_bytes_ = 0;
+  int64_t all_bytes_ = 0;
+  std::string record_file_name_;
+  UpdateRunHost& host_;
+  int digest_count_ = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+// What the update run that owns a TUpdateCheck lends it: status texts and overall progress for
+// the window, the run log, and the stop request. Texts are code page 936.
+class UpdateRunHost {
+public:
+  virtual ~UpdateRunHost() = default;
+
+  virtual void PostStatus(const std::string& text) = 0;
+  virtual void PostTotalProgress(uint32_t done, uint32_t total) = 0;
+  virtual void LogLine(const std::string& text) = 0;
+  virtual bool StopRequested() const = 0;
+};
+
+}  // namespace corvane

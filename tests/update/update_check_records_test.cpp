@@ -1,0 +1,166 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "update/md5_text.h"
+#include "update/update_check.h"
+#include "update_check_fixture.h"
+
+namespace corvane {
+namespace {
+
+using test::Installation;
+
+TEST(LoadRecords, AnUnchangedStampMeansNoDigestAtAll) {
+  Installation inst;
+  inst.Install("a.dat", "alpha");
+  inst.Install("sub\\b.dat", "beta");
+  inst.WriteRecords({{"a.dat", Md5Text("alpha")}, {"sub\\b.dat", Md5Text("beta")}});
+  inst.PublishManifest({{"a.dat", Md5Text("alpha"), 5}, {"sub\\b.dat", Md5Text("beta"), 4}});
+  ASSERT_TRUE(inst.Check().LoadLocalManifest());
+  inst.Check().LoadRecords();
+  EXPECT_EQ(inst.Check().RecordCount(), 2);
+  EXPECT_FALSE(inst.Check().RecordsChanged());
+  std::vector<TLocalFileInfo> pending;
+  EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::UpToDate);
+  EXPECT_TRUE(pending.empty());
+  EXPECT_FALSE(inst.Check().RecordsChanged());
+  EXPECT_EQ(inst.Check().DigestCount(), 0);
+
+  // Content edited while the stamp stays: still valid by the record, still no digest.
+  const int32_t stamp = inst.Stamp("a.dat");
+  const auto written = FileLastWriteTime(inst.Folder() + "a.dat");
+  inst.Install("a.dat", "tampered");
+  ASSERT_TRUE(SetFileLastWriteTime(inst.Folder() + "a.dat", *written));
+  ASSERT_EQ(inst.Stamp("a.dat"), stamp);
+  inst.Check().LoadRecords();
+  EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::UpToDate);
+  EXPECT_EQ(inst.Check().DigestCount(), 0);
+}
+
+TEST(LoadRecords, ATouchedFileIsDigestedAgainStaysValidAndTheRecordsAreRewritten) {
+  Installation inst;
+  inst.Install("a.dat", "alpha");
+  inst.Install("b.dat", "beta");
+  inst.WriteRecords({{"a.dat", Md5Text("alpha")}, {"b.dat", Md5Text("beta")}});
+  inst.Touch("a.dat");
+  const int32_t touched = inst.Stamp("a.dat");
+  inst.PublishManifest({{"a.dat", Md5Text("alpha"), 5}, {"b.dat", Md5Text("beta"), 4}});
+  ASSERT_TRUE(inst.Check().LoadLocalManifest());
+
+  inst.Check().LoadRecords();
+  EXPECT_EQ(inst.Check().DigestCount(), 1);
+  EXPECT_TRUE(inst.Check().RecordsChanged());
+  ASSERT_NE(inst.Check().FindRecord("a.dat"), nullptr);
+  EXPECT_EQ(inst.Check().FindRecord("a.dat")->Stamp, touched);
+  EXPECT_EQ(inst.Check().FindRecord("a.dat")->FileHash, Md5Text("alpha"));
+
+  std::vector<TLocalFileInfo> pending;
+  EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::UpToDate);
+  ASSERT_TRUE(inst.Check().SaveRecords());
+  EXPECT_EQ(inst.RecordFile(), "a.dat=" + Md5Text("alpha") + "-" + std::to_string(touched) + "\r\nb.dat=" +
+                                   Md5Text("beta") + "-" + std::to_string(inst.Stamp("b.dat")) + "\r\n");
+}
+
+TEST(LoadRecords, ReadsLenientlyAndKeepsTheFirstRecordOfAName) {
+  Installation inst;
+  inst.Install("data\\update.local",
+               "gone.dat=1111-77\n"
+               "no dash here\r"
+               "A.DAT=aaaa-5\r\n"
+               "a.dat=bbbb-6\r\n"
+               "..\\escape.dat=cccc-1\r\n"
+               "bad=-3\r\n"
+               "z.dat=dddd-x");
+  inst.Check().LoadRecords();
+  EXPECT_EQ(inst.Check().RecordCount(), 3);
+  ASSERT_NE(inst.Check().FindRecord("gone.dat"), nullptr);  // a missing file's record loads unchanged
+  EXPECT_EQ(inst.Check().FindRecord("gone.dat")->FileHash, "1111");
+  EXPECT_EQ(inst.Check().FindRecord("gone.dat")->Stamp, 77);
+  ASSERT_NE(inst.Check().FindRecord("a.dat"), nullptr);
+  EXPECT_EQ(inst.Check().FindRecord("a.dat")->FileHash, "aaaa");
+  EXPECT_EQ(inst.Check().FindRecord("z.dat")->Stamp, 0);
+  EXPECT_EQ(inst.Check().FindRecord("..\\escape.dat"), nullptr);
+  EXPECT_FALSE(inst.Check().RecordsChanged());
+  EXPECT_EQ(inst.Check().DigestCount(), 0);
+}
+
+TEST(LoadRecords, AMissingRecordFileIsAnEmptyTable) {
+  Installation inst;
+  inst.Check().LoadRecords();
+  EXPECT_EQ(inst.Check().RecordCount(), 0);
+  EXPECT_FALSE(inst.Check().RecordsChanged());
+}
+
+TEST(VerifyFile, RecordsWhatWasFoundAndTellsWhetherItMatches) {
+  Installation inst;
+  EXPECT_FALSE(inst.Check().VerifyFile("missing.dat", Md5Text("")));
+  EXPECT_FALSE(inst.Check().RecordsChanged());
+  EXPECT_EQ(inst.Check().RecordCount(), 0);
+
+  inst.Install("good.dat", "payload");
+  EXPECT_TRUE(inst.Check().VerifyFile("good.dat", Md5Text("payload")));
+  EXPECT_TRUE(inst.Check().RecordsChanged());
+  ASSERT_NE(inst.Check().FindRecord("good.dat"), nullptr);
+  EXPECT_EQ(inst.Check().FindRecord("good.dat")->FileHash, Md5Text("payload"));
+  EXPECT_EQ(inst.Check().FindRecord("good.dat")->Stamp, inst.Stamp("good.dat"));
+
+  inst.Install("bad.dat", "broken");
+  EXPECT_FALSE(inst.Check().VerifyFile("bad.dat", Md5Text("payload")));
+  ASSERT_NE(inst.Check().FindRecord("bad.dat"), nullptr);
+  EXPECT_EQ(inst.Check().FindRecord("bad.dat")->FileHash, Md5Text("broken"));
+
+  // An existing record is updated in place.
+  inst.Install("good.dat", "changed");
+  EXPECT_FALSE(inst.Check().VerifyFile("good.dat", Md5Text("payload")));
+  EXPECT_EQ(inst.Check().RecordCount(), 2);
+  EXPECT_EQ(inst.Check().FindRecord("GOOD.DAT")->FileHash, Md5Text("changed"));
+
+  // A published empty file verifies with the digest of empty input.
+  inst.Install("empty.dat", "");
+  EXPECT_TRUE(inst.Check().VerifyFile("empty.dat", "d41d8cd98f00b204e9800998ecf8427e"));
+  EXPECT_FALSE(inst.Check().VerifyFile("empty.dat", std::string(kZeroMd5Text)));
+}
+
+TEST(SaveRecords, ReplacesTheFileInOneStepOldestRecordFirst) {
+  Installation inst;
+  inst.Install("data\\update.local", "old.dat=0000-1\r\n");
+  const std::string record_path = inst.Native("data\\update.local");
+  // A second name for the old file: truncating and rewriting in place would change it too.
+  std::filesystem::create_hard_link(record_path, inst.Outside("old-records"));
+  inst.Install("b.dat", "b");
+  inst.Install("a.dat", "a");
+  ASSERT_TRUE(inst.Check().VerifyFile("b.dat", Md5Text("b")));
+  ASSERT_TRUE(inst.Check().VerifyFile("a.dat", Md5Text("a")));
+  ASSERT_TRUE(inst.Check().SaveRecords());
+  EXPECT_FALSE(inst.Check().RecordsChanged());
+  EXPECT_EQ(inst.RecordFile(), "b.dat=" + Md5Text("b") + "-" + std::to_string(inst.Stamp("b.dat")) + "\r\na.dat=" +
+                                   Md5Text("a") + "-" + std::to_string(inst.Stamp("a.dat")) + "\r\n");
+  EXPECT_EQ(test::ReadFile(inst.Outside("old-records")), "old.dat=0000-1\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(inst.Native("data")), {}), 1);
+}
+
+TEST(SaveRecords, CreatesTheFolderAndReportsAFileItMayNotReplace) {
+  Installation inst;
+  inst.Install("a.dat", "a");
+  ASSERT_TRUE(inst.Check().VerifyFile("a.dat", Md5Text("a")));
+  ASSERT_TRUE(inst.Check().SaveRecords());
+  EXPECT_TRUE(inst.Exists("data\\update.local"));
+
+  ASSERT_TRUE(SetFileReadOnly(inst.Folder() + "data\\update.local"));
+  const std::string before = inst.RecordFile();
+  EXPECT_FALSE(inst.Check().VerifyFile("a.dat", "other"));
+  EXPECT_FALSE(inst.Check().SaveRecords());
+  EXPECT_TRUE(inst.Check().RecordsChanged());
+  EXPECT_EQ(inst.RecordFile(), before);
+  ASSERT_EQ(inst.Host().log.size(), 1u);
+  EXPECT_EQ(inst.Host().log[0], "SaveRecords: data\\update.local");
+}
+
+}  // namespace
+}  // namespace corvane
