@@ -1,0 +1,136 @@
+#include "support/http_test_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "support/http_request_reader.h"
+
+namespace corvane::test {
+namespace {
+
+constexpr size_t kFillerPiece = 4096;
+
+std::string HexSize(size_t size) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%zx", size);
+  return text;
+}
+
+std::string Chunked(std::string_view body, size_t chunk_size) {
+  std::string wire;
+  const size_t step = std::max<size_t>(chunk_size, 1);
+  for (size_t at = 0; at < body.size(); at += step) {
+    const std::string_view chunk = body.substr(at, step);
+    wire += HexSize(chunk.size()) + "\r\n";
+    wire += chunk;
+    wire += "\r\n";
+  }
+  return wire + "0\r\n\r\n";
+}
+
+std::string StatusLine(const HttpTestResponse& response) {
+  return "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
+}
+
+std::string HeaderLines(const HttpTestResponse& response) {
+  HttpHeaderList headers = response.headers;
+  if (response.framing == BodyFraming::kContentLength && !FindHeader(headers, "Content-Length")) {
+    headers.emplace_back("Content-Length", std::to_string(response.body.size()));
+  }
+  if (response.framing == BodyFraming::kChunked && !FindHeader(headers, "Transfer-Encoding")) {
+    headers.emplace_back("Transfer-Encoding", "chunked");
+  }
+  if (response.add_connection_close && !FindHeader(headers, "Connection")) headers.emplace_back("Connection", "close");
+  std::string lines;
+  for (const auto& [name, value] : headers) lines += name + ": " + value + "\r\n";
+  return lines + "\r\n";
+}
+
+void SendEndlessHead(TcpTestConnection& connection) {
+  const std::string value(64, 'h');
+  for (size_t line = 0; connection.Send("X-Endless-" + std::to_string(line) + ": " + value + "\r\n"); ++line) {
+  }
+}
+
+void SendBody(TcpTestConnection& connection, const HttpTestResponse& response) {
+  const std::string wire =
+      response.framing == BodyFraming::kChunked ? Chunked(response.body, response.chunk_size) : response.body;
+  const std::string_view bytes = wire;
+  const size_t cut = std::min(response.close_at_body_byte.value_or(bytes.size()), bytes.size());
+  size_t sent = 0;
+  if (response.pause_ms > 0 && response.pause_at_body_byte < cut) {
+    sent = response.pause_at_body_byte;
+    if (!connection.Send(bytes.substr(0, sent)) || !connection.Pause(response.pause_ms)) return;
+  }
+  if (!connection.Send(bytes.substr(sent, cut - sent)) || response.close_at_body_byte) return;
+  if (!response.endless_body) return;
+  const std::string filler(kFillerPiece, 'x');
+  while (connection.Send(filler)) {
+  }
+}
+
+}  // namespace
+
+void SendHttpTestResponse(TcpTestConnection& connection, const HttpTestResponse& response) {
+  if (!connection.Pause(response.delay_before_head_ms) || !connection.Send(StatusLine(response))) return;
+  if (response.endless_head) return SendEndlessHead(connection);
+  if (connection.Send(HeaderLines(response))) SendBody(connection, response);
+}
+
+HttpTestServer::HttpTestServer(Handler handler)
+    : handler_(std::move(handler)), tcp_([this](TcpTestConnection& connection) { Serve(connection); }) {}
+
+std::string HttpTestServer::Url(std::string_view path) const {
+  return "http://127.0.0.1:" + std::to_string(Port()) + std::string(path);
+}
+
+void HttpTestServer::SetHandler(Handler handler) {
+  const std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+void HttpTestServer::SetAcceptDelay(uint32_t ms) {
+  const std::lock_guard lock(mutex_);
+  accept_delay_ms_ = ms;
+}
+
+std::vector<HttpTestRequest> HttpTestServer::Requests() const {
+  const std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+size_t HttpTestServer::RequestCount() const {
+  const std::lock_guard lock(mutex_);
+  return requests_.size();
+}
+
+bool HttpTestServer::WaitForRequests(size_t count, uint32_t timeout_ms) const {
+  std::unique_lock lock(mutex_);
+  return recorded_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return requests_.size() >= count; });
+}
+
+void HttpTestServer::Serve(TcpTestConnection& connection) {
+  Handler handler;
+  uint32_t accept_delay_ms = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    handler = handler_;
+    accept_delay_ms = accept_delay_ms_;
+  }
+  HttpTestRequest request;
+  request.connection = connection.Number();
+  if (!connection.Pause(accept_delay_ms) || !ReadHttpRequest(connection, request)) return;
+  Record(request);
+  SendHttpTestResponse(connection, handler(request));
+}
+
+void HttpTestServer::Record(const HttpTestRequest& request) {
+  {
+    const std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+  }
+  recorded_.notify_all();
+}
+
+}  // namespace corvane::test
