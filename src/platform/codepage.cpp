@@ -146,6 +146,8 @@ Decoded DecodeUtf8(std::string_view text, size_t pos) {
 
 bool IsAnsiLeadByte(unsigned char byte) { return byte >= kFirstLead && byte <= kLastLead; }
 
+bool IsAnsiDoubleByte(unsigned char lead, unsigned char trail) { return IsAnsiLeadByte(lead) && IsTrailByte(trail); }
+
 std::u16string AnsiToWide(std::string_view text) {
   const Cp936Tables& tables = Tables();
   std::u16string out;

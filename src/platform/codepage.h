@@ -20,6 +20,8 @@ std::string Utf8ToAnsi(std::string_view text);
 
 // True when the byte starts a double-byte character of code page 936.
 bool IsAnsiLeadByte(unsigned char byte);
+// True when the two bytes form one double-byte character: a lead byte and a byte that may follow it.
+bool IsAnsiDoubleByte(unsigned char lead, unsigned char trail);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
 bool IsWellFormedUtf8(std::string_view text);

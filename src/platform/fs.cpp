@@ -24,7 +24,7 @@ size_t LastSeparator(std::string_view path) {
   size_t last = std::string_view::npos;
   for (size_t i = 0; i < path.size(); ++i) {
     const unsigned char byte = static_cast<unsigned char>(path[i]);
-    if (IsAnsiLeadByte(byte) && i + 1 < path.size()) {
+    if (i + 1 < path.size() && IsAnsiDoubleByte(byte, static_cast<unsigned char>(path[i + 1]))) {
       ++i;
     } else if (byte == '\\' || byte == '/') {
       last = i;

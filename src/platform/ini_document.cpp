@@ -33,7 +33,7 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     // The trail byte of a double-byte character is compared as it is.
-    if (IsAnsiLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+    if (i + 1 < a.size() && IsAnsiDoubleByte(static_cast<unsigned char>(a[i]), static_cast<unsigned char>(a[i + 1]))) {
       ++i;
       if (a[i] != b[i]) return false;
     }

@@ -32,6 +32,8 @@ TEST(Paths, SplitAtSeparatorsButNotInsideDoubleByteCharacters) {
       // 81 5C is one character whose second byte has the value of "\".
       {"a\\\x81\x5C.txt", "a\\", "\x81\x5C.txt"},
       {"\x81\x5C", "", "\x81\x5C"},
+      // A lead byte before "/" is no character of its own: the "/" still separates.
+      {"\x81/x", "\x81/", "x"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
