@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "corvane/commands.h"
+#include "corvane/config_command.h"
+#include "corvane/dns_command.h"
 
 namespace corvane::tool {
 namespace {
@@ -23,6 +25,10 @@ int PrintHelp(const std::vector<std::string>&) {
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = {
       {"help", "", "lists the commands", PrintHelp},
+      {"config", "pack SERVERS.json CONFIG.dat | show CONFIG.dat",
+       "packs a JSON server list into config.dat; shows the servers the launcher reads from one", RunConfigCommand},
+      {"dns", "SERVER HOST [--port N] [--type T]", "asks the DNS server at the dotted address SERVER about HOST",
+       RunDnsCommand},
   };
   return commands;
 }
