@@ -31,4 +31,10 @@ std::vector<uint32_t> LookUpIpv4Addresses(const std::string& host) {
   return addresses;
 }
 
+std::optional<uint32_t> ResolveIpv4(const std::string& host) {
+  const std::vector<uint32_t> addresses = LookUpIpv4Addresses(host);
+  if (addresses.empty()) return std::nullopt;
+  return addresses.front();
+}
+
 }  // namespace corvane

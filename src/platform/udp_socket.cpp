@@ -1,7 +1,6 @@
 #include "platform/udp_socket.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -44,24 +43,6 @@ std::string DottedIpv4Text(uint32_t address) {
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFFu, (address >> 16) & 0xFFu,
                 (address >> 8) & 0xFFu, address & 0xFFu);
   return text;
-}
-
-std::optional<uint32_t> ResolveIpv4(const std::string& host) {
-  if (std::optional<uint32_t> dotted = ParseDottedIpv4(host)) return dotted;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return std::nullopt;
-  std::optional<uint32_t> first;
-  if (found->ai_family == AF_INET && found->ai_addrlen >= sizeof(sockaddr_in)) {
-    sockaddr_in address{};
-    std::copy_n(reinterpret_cast<const unsigned char*>(found->ai_addr), sizeof address,
-                reinterpret_cast<unsigned char*>(&address));
-    first = ntohl(address.sin_addr.s_addr);
-  }
-  ::freeaddrinfo(found);
-  return first;
 }
 
 SocketWakeUp::SocketWakeUp() : event_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {

@@ -22,8 +22,6 @@ struct Ipv4Endpoint {
 std::optional<uint32_t> ParseDottedIpv4(const std::string& text);
 // The address in the form inet_ntoa writes.
 std::string DottedIpv4Text(uint32_t address);
-// A dotted text's value, otherwise the first IPv4 address that the system resolver gives.
-std::optional<uint32_t> ResolveIpv4(const std::string& host);
 
 inline constexpr uint32_t kWaitForever = UINT32_MAX;
 

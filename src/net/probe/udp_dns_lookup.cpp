@@ -4,6 +4,7 @@
 
 #include "net/probe/dns_answer.h"
 #include "net/probe/dns_query.h"
+#include "platform/host_lookup.h"
 #include "platform/socket_layer.h"
 
 namespace corvane {
