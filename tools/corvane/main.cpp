@@ -6,6 +6,7 @@
 #include "corvane/commands.h"
 #include "corvane/config_command.h"
 #include "corvane/dns_command.h"
+#include "corvane/fetch_command.h"
 
 namespace corvane::tool {
 namespace {
@@ -29,6 +30,8 @@ const std::vector<Command>& AllCommands() {
        "packs a JSON server list into config.dat; shows the servers the launcher reads from one", RunConfigCommand},
       {"dns", "SERVER HOST [--port N] [--type T]", "asks the DNS server at the dotted address SERVER about HOST",
        RunDnsCommand},
+      {"fetch", "URL [--address A] [--output FILE]", "fetches one document over HTTP as the launcher does",
+       RunFetchCommand},
   };
   return commands;
 }
