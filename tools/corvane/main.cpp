@@ -7,6 +7,7 @@
 #include "corvane/config_command.h"
 #include "corvane/dns_command.h"
 #include "corvane/fetch_command.h"
+#include "corvane/publish_command.h"
 
 namespace corvane::tool {
 namespace {
@@ -32,6 +33,8 @@ const std::vector<Command>& AllCommands() {
        RunDnsCommand},
       {"fetch", "URL [--address A] [--output FILE]", "fetches one document over HTTP as the launcher does",
        RunFetchCommand},
+      {"publish", "SOURCE OUT [--zip-min BYTES] [--package]",
+       "writes the update tree of a game folder for the update servers", RunPublishCommand},
   };
   return commands;
 }

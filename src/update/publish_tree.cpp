@@ -1,0 +1,201 @@
+#include "update/publish_tree.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "json/json_parser.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "update/md5_text.h"
+#include "update/publish_documents.h"
+#include "update/publish_plan.h"
+#include "update/publish_source.h"
+#include "update/update_addresses.h"
+#include "zip/zip_writer.h"
+
+namespace corvane {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr int kArchiveLevel = 9;
+
+std::optional<uint64_t> SizeOfFile(const std::string& path) {
+  std::error_code error;
+  const uint64_t size = stdfs::file_size(NativePath(path), error);
+  if (error) return std::nullopt;
+  return size;
+}
+
+// "" when out_folder can take the tree: missing (then created) or an empty folder.
+std::string OutputFolderProblem(std::string_view out_folder) {
+  const stdfs::path native = NativePath(out_folder);
+  std::error_code error;
+  const stdfs::file_status status = stdfs::status(native, error);
+  if (stdfs::exists(status)) {
+    if (!stdfs::is_directory(status)) return "exists and is not a folder";
+    if (!stdfs::is_empty(native, error) || error) return "is not empty; publish into a new or empty folder";
+  }
+  if (!CreateFolders(out_folder)) return "cannot be created";
+  return {};
+}
+
+class Progress {
+public:
+  Progress(const PublishOptions& options, uint64_t total) : options_(options), total_(total) {}
+  void Add(const std::string& label, uint64_t bytes) {
+    done_ += bytes;
+    if (options_.OnProgress) options_.OnProgress(label, done_, total_);
+  }
+
+private:
+  const PublishOptions& options_;
+  const uint64_t total_;
+  uint64_t done_ = 0;
+};
+
+std::unique_ptr<ZipWriter> CreateArchive(const std::string& path) {
+  ZipWriter::Options options;
+  options.level = kArchiveLevel;
+  return ZipWriter::Create(path, options);
+}
+
+// The archive holding just the file, under its own name; the archive's size.
+std::optional<uint64_t> WriteEntryArchive(const SourceFile& source, const std::string& archive_path) {
+  const std::unique_ptr<ZipWriter> writer = CreateArchive(archive_path);
+  if (!writer || !writer->AddFile(source.path, FileNameOf(source.file), ZipMethod::kDeflated) || !writer->Finish()) {
+    return std::nullopt;
+  }
+  return SizeOfFile(archive_path);
+}
+
+struct PublishedFile {
+  TManifestEntry entry;
+  bool deflate_in_package = true;  // false once its archive turned out no smaller than the file
+};
+
+// Writes the file or its archive below out, dated like the original, since servers hand the date
+// on; "" or why it failed.
+std::string PublishFile(const SourceFile& source, ZipChoice zip, const std::string& out, PublishedFile& published) {
+  const std::string target = out + source.file;
+  if (!CreateFolders(FolderOf(target))) return "its folder cannot be created in the output";
+  published.entry.File = source.file;
+  if (zip != ZipChoice::kNever) {
+    const std::string archive = target + ".zip";
+    const std::optional<uint64_t> size = WriteEntryArchive(source, archive);
+    if (!size) return "cannot be archived";
+    if (zip == ZipChoice::kAlways || *size < source.size) {
+      published.entry.IsZip = true;
+      published.entry.Size = static_cast<int64_t>(*size);
+      SetFileLastWriteTime(archive, source.write_time);
+    } else if (RemoveFile(archive)) {
+      published.deflate_in_package = false;
+    } else {
+      return "its archive, no smaller than the file, cannot be removed again";
+    }
+  }
+  if (!published.entry.IsZip) {
+    if (!CopyFileOverwrite(source.path, target)) return "cannot be copied";
+    published.entry.Size = static_cast<int64_t>(source.size);
+    SetFileLastWriteTime(target, source.write_time);
+  }
+  if (static_cast<uint64_t>(published.entry.Size) > kMaxPublishedBytes) return "its archive is larger than 2 GiB";
+  published.entry.Hash = FileMd5Text(source.path);
+  if (published.entry.Hash.empty() || published.entry.Hash == kZeroMd5Text) return "cannot be read";
+  return {};
+}
+
+// The full package and its description in out's package folder; "" or why it failed.
+std::string WritePackage(const std::vector<SourceFile>& files, const std::vector<PublishedFile>& published,
+                         const std::string& out, Progress& progress, PublishResult& result) {
+  const std::string folder = out + std::string(kPackageFolderName) + "\\";
+  const std::string path = folder + std::string(kPackageFileName);
+  if (!CreateFolders(folder)) return "the folder of the full package cannot be created";
+  const std::unique_ptr<ZipWriter> writer = CreateArchive(path);
+  if (!writer) return "the full package cannot be created";
+  for (size_t i = 0; i < files.size(); ++i) {
+    const ZipMethod method = published[i].deflate_in_package ? ZipMethod::kDeflated : ZipMethod::kStored;
+    if (!writer->AddFile(files[i].path, files[i].file, method)) return files[i].label + ": cannot be packed";
+    progress.Add(files[i].label, files[i].size);
+  }
+  if (!writer->Finish()) return "the full package cannot be written";
+  const std::optional<uint64_t> size = SizeOfFile(path);
+  if (!size || *size > kMaxPublishedBytes) return "the full package is larger than the 2 GiB the launcher downloads";
+  const std::string md5 = FileMd5Text(path);
+  if (md5.empty() || !ReplaceFileContent(folder + std::string(kPackageDescriptionName),
+                                         ReleaseText(kPackageFileName, md5, static_cast<int64_t>(*size)))) {
+    return "the description of the full package cannot be written";
+  }
+  result.package_bytes = static_cast<int64_t>(*size);
+  return {};
+}
+
+// Files edited while they were published may not match their entries.
+void CheckUnchanged(const std::vector<SourceFile>& files, std::vector<std::string>& problems) {
+  for (const SourceFile& file : files) {
+    if (FileLastWriteTime(file.path) != file.write_time || SizeOfFile(file.path) != file.size) {
+      problems.push_back(file.label + ": changed while it was published; publish again");
+    }
+  }
+}
+
+void PublishFiles(const SourceTree& tree, const PublishPlan& plan, const std::string& out,
+                  const PublishOptions& options, PublishResult& result) {
+  uint64_t total = 0;
+  for (const SourceFile& file : tree.files) total += file.size;
+  Progress progress(options, options.package ? total * 2 : total);
+  std::vector<PublishedFile> published(tree.files.size());
+  std::vector<TManifestEntry> entries;
+  for (size_t i = 0; i < tree.files.size(); ++i) {
+    const SourceFile& file = tree.files[i];
+    if (const std::string problem = PublishFile(file, plan.zip[i], out, published[i]); !problem.empty()) {
+      result.problems.push_back(file.label + ": " + problem);
+      return;
+    }
+    entries.push_back(published[i].entry);
+    result.archives += published[i].entry.IsZip ? 1 : 0;
+    result.download_bytes += static_cast<uint64_t>(published[i].entry.Size);
+    progress.Add(file.label, file.size);
+  }
+  if (options.package) {
+    if (const std::string problem = WritePackage(tree.files, published, out, progress, result); !problem.empty()) {
+      result.problems.push_back(problem);
+      return;
+    }
+  }
+  CheckUnchanged(tree.files, result.problems);
+  if (!result.ok()) return;
+  const std::string manifest = ManifestText(entries);
+  if (manifest.size() > TJson::kMaxDocumentBytes) {
+    result.problems.push_back("the manifest would be larger than the launcher reads");
+  } else if (!ReplaceFileContent(out + std::string(kManifestName), manifest)) {
+    result.problems.push_back("the manifest cannot be written");
+  }
+  result.files = static_cast<int32_t>(entries.size());
+  result.source_bytes = total;
+}
+
+}  // namespace
+
+PublishResult PublishTree(std::string_view source_folder, std::string_view out_folder, const PublishOptions& options) {
+  PublishResult result;
+  if (!FolderExists(source_folder)) {
+    result.problems.push_back(AnsiToUtf8(source_folder) + ": is not a folder");
+    return result;
+  }
+  if (const std::string problem = OutputFolderProblem(out_folder); !problem.empty()) {
+    result.problems.push_back(AnsiToUtf8(out_folder) + ": " + problem);
+    return result;
+  }
+  const SourceTree tree = ScanSource(source_folder, out_folder);
+  const PublishPlan plan = PlanPublish(tree.files, options.zip_min_bytes, options.package);
+  result.problems = tree.problems;
+  result.problems.insert(result.problems.end(), plan.problems.begin(), plan.problems.end());
+  if (!result.ok()) return result;
+  PublishFiles(tree, plan, FolderPrefix(out_folder), options, result);
+  return result;
+}
+
+}  // namespace corvane

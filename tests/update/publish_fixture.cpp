@@ -1,0 +1,54 @@
+#include "update/publish_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "json/json_parser.h"
+#include "support/temp_folder.h"
+
+namespace corvane::test {
+
+void WriteTree(const std::string& folder, const std::vector<TreeFile>& files) {
+  for (const TreeFile& file : files) {
+    const std::filesystem::path path = std::filesystem::path(folder) / file.path;
+    std::filesystem::create_directories(path.parent_path());
+    WriteFile(path.string(), file.content);
+  }
+}
+
+std::map<std::string, std::string> ReadTree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    tree[entry.path().lexically_relative(folder).generic_string()] = ReadFile(entry.path().string());
+  }
+  return tree;
+}
+
+std::string CompressibleBytes(size_t size) {
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) text += "line " + std::to_string(line % 50) + " of the game data\n";
+  text.resize(size);
+  return text;
+}
+
+std::string IncompressibleBytes(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+std::vector<TManifestEntry> PublishedEntries(const std::string& out_folder) {
+  const std::unique_ptr<TJsonBase> root = TJson::ParseDocument(ReadFile(out_folder + "update.json"));
+  EXPECT_TRUE(IsAcceptedManifest(root.get()));
+  std::vector<TManifestEntry> entries;
+  if (!root || root->KindOf() != JsonKind::jsList) return entries;
+  for (int32_t i = 0; i < root->ElementCount(); ++i) entries.push_back(ReadManifestEntry(*root->ElementAt(i)));
+  return entries;
+}
+
+}  // namespace corvane::test
