@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +91,18 @@ std::string NginxFixture::Url(std::string_view path) const {
 std::string NginxFixture::ErrorLog() const { return ReadIfPresent(folder_ / "error.log"); }
 
 std::string NginxFixture::AccessLog() const { return ReadIfPresent(folder_ / "access.log"); }
+
+std::string NginxFixture::WaitForAccessLog(size_t lines) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    std::string log = AccessLog();
+    if (static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) >= lines ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return log;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 void NginxFixture::WriteConfiguration(uint16_t port) const {
   const std::string& dir = folder_.Path();

@@ -36,6 +36,9 @@ public:
   std::string Url(std::string_view path) const;
   std::string ErrorLog() const;
   std::string AccessLog() const;
+  // nginx logs a request only after it has answered it: the access log once it holds at least
+  // that many lines, or as it is after a few seconds.
+  std::string WaitForAccessLog(size_t lines) const;
 
 private:
   void WriteConfiguration(uint16_t port) const;

@@ -54,7 +54,7 @@ TEST_F(HttpGetDocumentNginx, InflatesAGzipTransfer) {
   EXPECT_EQ(fetch.Document(), manifest);
   // The access log's line ends with the status, the bytes sent, referer and agent: far fewer
   // bytes went over the wire than the document holds.
-  const std::string log = nginx.AccessLog();
+  const std::string log = nginx.WaitForAccessLog(1);
   const size_t status = log.find("\" 200 ");
   ASSERT_NE(status, std::string::npos) << log;
   EXPECT_LT(std::stoul(log.substr(status + 6)), manifest.size() / 4) << log;
@@ -67,7 +67,7 @@ TEST_F(HttpGetDocumentNginx, FollowsTheRedirectOfAFolderWithoutItsSlash) {
   THttpGetDocument fetch;
   ASSERT_TRUE(fetch.Get(nginx.Url("/patch"), "")) << fetch.FailureReason() << nginx.ErrorLog();
   EXPECT_EQ(fetch.Document(), "<html>patch index</html>");
-  const std::string log = nginx.AccessLog();
+  const std::string log = nginx.WaitForAccessLog(2);
   EXPECT_NE(log.find("\"GET /patch HTTP/1.1\" 301 "), std::string::npos) << log;
   EXPECT_NE(log.find("\"GET /patch/ HTTP/1.1\" 200 "), std::string::npos) << log;
   EXPECT_NE(log.find("\"" + nginx.Url("/patch") + "\""), std::string::npos) << "no referer: " << log;
