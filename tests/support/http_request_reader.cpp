@@ -60,13 +60,13 @@ std::optional<HttpByteRange> HttpTestRequest::Range() const {
   const std::string_view text = value;
   constexpr std::string_view kUnit = "bytes=";
   if (text.size() < kUnit.size() || !SameHeaderName(text.substr(0, kUnit.size()), kUnit)) return std::nullopt;
-  const std::string_view spec = text.substr(kUnit.size());
-  const size_t dash = spec.find('-');
+  const std::string_view range_text = text.substr(kUnit.size());
+  const size_t dash = range_text.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const std::optional<int64_t> first = Number(spec.substr(0, dash));
+  const std::optional<int64_t> first = Number(range_text.substr(0, dash));
   if (!first) return std::nullopt;
   HttpByteRange range{*first, std::nullopt};
-  const std::string_view last = spec.substr(dash + 1);
+  const std::string_view last = range_text.substr(dash + 1);
   if (last.empty()) return range;
   range.last = Number(last);
   if (!range.last || *range.last < *first) return std::nullopt;
