@@ -78,11 +78,11 @@ void SendHttpTestResponse(TcpTestConnection& connection, const HttpTestResponse&
   if (connection.Send(HeaderLines(response))) SendBody(connection, response);
 }
 
-HttpTestServer::HttpTestServer(Handler handler)
-    : handler_(std::move(handler)), tcp_([this](TcpTestConnection& connection) { Serve(connection); }) {}
+HttpTestServer::HttpTestServer(Handler handler, const std::string& host)
+    : handler_(std::move(handler)), host_(host), tcp_([this](TcpTestConnection& connection) { Serve(connection); }, host) {}
 
 std::string HttpTestServer::Url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(Port()) + std::string(path);
+  return "http://" + host_ + ":" + std::to_string(Port()) + std::string(path);
 }
 
 void HttpTestServer::SetHandler(Handler handler) {

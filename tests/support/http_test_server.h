@@ -76,13 +76,13 @@ public:
   // Runs on the connection's thread, possibly on several at once.
   using Handler = std::function<HttpTestResponse(const HttpTestRequest&)>;
 
-  // Raises std::runtime_error when it cannot listen.
-  explicit HttpTestServer(Handler handler);
+  // Raises std::runtime_error when it cannot listen. host: a loopback address.
+  explicit HttpTestServer(Handler handler, const std::string& host = "127.0.0.1");
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
 
   uint16_t Port() const { return tcp_.Port(); }
-  // "http://127.0.0.1:port" followed by path.
+  // "http://host:port" followed by path.
   std::string Url(std::string_view path) const;
 
   void SetHandler(Handler handler);
@@ -103,6 +103,7 @@ private:
   mutable std::mutex mutex_;
   mutable std::condition_variable recorded_;
   Handler handler_;
+  const std::string host_;
   uint32_t accept_delay_ms_ = 0;
   std::vector<HttpTestRequest> requests_;
   LoopbackTcpServer tcp_;  // last: its connections use everything above until it is gone

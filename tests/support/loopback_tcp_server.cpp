@@ -14,12 +14,15 @@
 namespace corvane::test {
 namespace {
 
-UniqueFd ListenOnLoopback(uint16_t& port) {
+UniqueFd ListenOnLoopback(const std::string& host, uint16_t& port) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
+  // Only loopback addresses: a test server must never listen where the network can reach it.
+  if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 || (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
+    throw std::runtime_error("LoopbackTcpServer: not a loopback address: " + host);
+  }
   if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd.get(), SOMAXCONN) != 0 ||
       ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -73,8 +76,8 @@ bool TcpTestConnection::ReceiveSome(std::string& bytes, size_t limit) {
 
 void TcpTestConnection::ShutDown() { ::shutdown(fd_.get(), SHUT_RDWR); }
 
-LoopbackTcpServer::LoopbackTcpServer(Script script)
-    : script_(std::move(script)), listener_(ListenOnLoopback(port_)), wake_(::eventfd(0, EFD_CLOEXEC)) {
+LoopbackTcpServer::LoopbackTcpServer(Script script, const std::string& host)
+    : script_(std::move(script)), listener_(ListenOnLoopback(host, port_)), wake_(::eventfd(0, EFD_CLOEXEC)) {
   if (!wake_.valid()) throw std::runtime_error("LoopbackTcpServer: no wake-up event");
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }

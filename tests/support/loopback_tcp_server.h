@@ -57,7 +57,7 @@ private:
   std::atomic<bool> finished_{false};
 };
 
-// A TCP server on a free port of 127.0.0.1 that runs a script on each connection it accepts, one
+// A TCP server on a free port of a loopback address (127.0.0.1 unless told) that runs a script on each connection it accepts, one
 // thread per connection; the connection ends when its script returns. Destruction stops every
 // script promptly: blocked transfers are shut down and pauses end.
 class LoopbackTcpServer {
@@ -65,7 +65,7 @@ public:
   using Script = std::function<void(TcpTestConnection&)>;
 
   // Raises std::runtime_error when it cannot listen.
-  explicit LoopbackTcpServer(Script script);
+  explicit LoopbackTcpServer(Script script, const std::string& host = "127.0.0.1");
   ~LoopbackTcpServer();
   LoopbackTcpServer(const LoopbackTcpServer&) = delete;
   LoopbackTcpServer& operator=(const LoopbackTcpServer&) = delete;
