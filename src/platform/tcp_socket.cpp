@@ -48,11 +48,6 @@ private:
 
 namespace {
 
-int PollTimeout(uint32_t timeout_ms) {
-  if (timeout_ms == kWaitForever) return -1;
-  return static_cast<int>(std::min<uint32_t>(timeout_ms, INT_MAX));
-}
-
 int ResultCode(int result) { return result < 0 ? LastSocketError() : 0; }
 
 }  // namespace
@@ -126,16 +121,10 @@ int TcpSocket::WaitWritable(uint32_t timeout_ms) { return Wait(POLLOUT, timeout_
 int TcpSocket::Wait(short events, uint32_t timeout_ms) {
   Use use(*this);
   if (!use.Valid()) return wsa::kNotSocket;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const PollDeadline deadline(timeout_ms);
   for (;;) {
-    uint32_t remaining = kWaitForever;
-    if (timeout_ms != kWaitForever) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      remaining = static_cast<uint32_t>(std::max<decltype(left)>(left, 0));
-    }
     pollfd watched{use.Fd(), events, 0};
-    const int ready = ::poll(&watched, 1, PollTimeout(remaining));
+    const int ready = ::poll(&watched, 1, deadline.PollTimeout());
     const int error_number = errno;
     if (use.Interrupted()) return wsa::kInterrupted;
     if (ready > 0) return (watched.revents & POLLNVAL) ? wsa::kNotSocket : 0;

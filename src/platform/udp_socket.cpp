@@ -25,11 +25,6 @@ sockaddr_in SocketAddress(const Ipv4Endpoint& endpoint) {
   return address;
 }
 
-int PollTimeout(uint32_t timeout_ms) {
-  if (timeout_ms == kWaitForever) return -1;
-  return static_cast<int>(std::min<uint32_t>(timeout_ms, INT_MAX));
-}
-
 }  // namespace
 
 std::optional<uint32_t> ParseDottedIpv4(const std::string& text) {
@@ -61,16 +56,10 @@ bool SocketWakeUp::Consume() const {
 }
 
 bool SocketWakeUp::Wait(uint32_t timeout_ms) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const PollDeadline deadline(timeout_ms);
   for (;;) {
-    uint32_t remaining = kWaitForever;
-    if (timeout_ms != kWaitForever) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      remaining = static_cast<uint32_t>(std::max<decltype(left)>(left, 0));
-    }
     pollfd watched{event_.get(), POLLIN, 0};
-    const int ready = ::poll(&watched, 1, PollTimeout(remaining));
+    const int ready = ::poll(&watched, 1, deadline.PollTimeout());
     if (ready > 0 && Consume()) return true;
     if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
   }
@@ -118,7 +107,7 @@ int UdpSocket::ReceiveFrom(std::span<uint8_t> buffer, ReceivedDatagram& datagram
 
 SocketWait UdpSocket::WaitReadable(uint32_t timeout_ms, const SocketWakeUp* wake) const {
   pollfd watched[2] = {{fd_.get(), POLLIN, 0}, {wake ? wake->event_.get() : -1, POLLIN, 0}};
-  const int ready = ::poll(watched, wake ? 2 : 1, PollTimeout(timeout_ms));
+  const int ready = ::poll(watched, wake ? 2 : 1, PollDeadline(timeout_ms).PollTimeout());
   if (ready < 0) return errno == EINTR ? SocketWait::kInterrupted : SocketWait::kFailed;
   if (ready == 0) return SocketWait::kTimedOut;
   if (wake && (watched[1].revents & POLLIN) && wake->Consume()) return SocketWait::kWoken;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/poll_deadline.h"
 #include "platform/unique_fd.h"
 
 namespace corvane {
@@ -23,7 +24,6 @@ std::optional<uint32_t> ParseDottedIpv4(const std::string& text);
 // The address in the form inet_ntoa writes.
 std::string DottedIpv4Text(uint32_t address);
 
-inline constexpr uint32_t kWaitForever = UINT32_MAX;
 
 // An auto-reset signal that a socket wait watches besides its socket, so that another thread
 // can end the wait without touching the socket.
