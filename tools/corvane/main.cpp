@@ -6,6 +6,7 @@
 #include "corvane/commands.h"
 #include "corvane/config_command.h"
 #include "corvane/dns_command.h"
+#include "corvane/download_command.h"
 #include "corvane/fetch_command.h"
 #include "corvane/publish_command.h"
 
@@ -31,6 +32,8 @@ const std::vector<Command>& AllCommands() {
        "packs a JSON server list into config.dat; shows the servers the launcher reads from one", RunConfigCommand},
       {"dns", "SERVER HOST [--port N] [--type T]", "asks the DNS server at the dotted address SERVER about HOST",
        RunDnsCommand},
+      {"download", "URL [DIR] [--connections N] [--expected-size BYTES] [--address A ...]",
+       "downloads one file over several connections, resumably, as the update engine does", RunDownloadCommand},
       {"fetch", "URL [--address A] [--output FILE]", "fetches one document over HTTP as the launcher does",
        RunFetchCommand},
       {"publish", "SOURCE OUT [--zip-min BYTES] [--package]",

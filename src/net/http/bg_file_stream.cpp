@@ -1,0 +1,108 @@
+#include "net/http/bg_file_stream.h"
+
+#include <exception>
+
+namespace corvane {
+
+TBGFileStream::TBGFileStream(std::string_view path, WrittenEvent on_written, Options options)
+    : on_written_(std::move(on_written)),
+      queue_limit_(options.queue_limit),
+      write_through_(options.write_through) {
+  open_ = file_.Open(path, options.open_mode, options.write_through);
+  if (!open_) error_text_ = file_.ErrorText();
+  if (open_) thread_ = std::thread(&TBGFileStream::Run, this);
+}
+
+TBGFileStream::~TBGFileStream() { Close(); }
+
+bool TBGFileStream::Write(const void* bytes, size_t length, int64_t offset) {
+  if (!open_ || bytes == nullptr || length == 0 || offset < 0) return false;
+  std::string data(static_cast<const char*>(bytes), length);
+  std::unique_lock lock(mutex_);
+  // A block larger than the whole limit still goes in once the queue is empty.
+  space_ready_.wait(lock, [&] { return closing_ || failed_ || queued_bytes_ == 0 || queued_bytes_ + length <= queue_limit_; });
+  if (closing_ || failed_) return false;
+  queue_.emplace(offset, std::move(data));
+  queued_bytes_ += length;
+  lock.unlock();
+  work_ready_.notify_one();
+  return true;
+}
+
+bool TBGFileStream::TakeNext(int64_t& offset, std::string& data) {
+  std::unique_lock lock(mutex_);
+  work_ready_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+  if (queue_.empty()) return false;
+  const auto first = queue_.begin();
+  offset = first->first;
+  data = std::move(first->second);
+  queue_.erase(first);
+  return true;
+}
+
+void TBGFileStream::WriteBlock(int64_t offset, const std::string& data) {
+  const bool written = file_.WriteAt(data.data(), data.size(), offset);
+  {
+    const std::lock_guard lock(mutex_);
+    queued_bytes_ -= data.size();
+    if (!written && !failed_) {
+      failed_ = true;
+      error_text_ = file_.ErrorText();
+    }
+  }
+  space_ready_.notify_all();
+  if (written && on_written_) on_written_(*this, static_cast<int64_t>(data.size()));
+}
+
+void TBGFileStream::Run() {
+  int64_t offset = 0;
+  std::string data;
+  try {
+    while (TakeNext(offset, data)) WriteBlock(offset, data);
+  } catch (const std::exception& error) {
+    const std::lock_guard lock(mutex_);
+    failed_ = true;
+    error_text_ = std::string("writer stopped: ") + error.what();
+  }
+  // Whatever stopped the loop, no Write may wait for space any more.
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  space_ready_.notify_all();
+}
+
+bool TBGFileStream::Close() {
+  const std::lock_guard close_lock(close_mutex_);
+  if (closed_) return close_result_;
+  closed_ = true;
+  if (!open_) return close_result_ = false;
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  work_ready_.notify_all();
+  space_ready_.notify_all();
+  thread_.join();
+  const bool flushed = write_through_ || file_.Flush();
+  file_.Close();
+  const std::lock_guard lock(mutex_);
+  if (!flushed && !failed_) {
+    failed_ = true;
+    error_text_ = file_.ErrorText();
+  }
+  close_result_ = !failed_;
+  return close_result_;
+}
+
+bool TBGFileStream::Failed() const {
+  const std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+std::string TBGFileStream::ErrorText() const {
+  const std::lock_guard lock(mutex_);
+  return error_text_;
+}
+
+}  // namespace corvane

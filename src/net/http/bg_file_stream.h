@@ -1,0 +1,85 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/file_io.h"
+
+namespace corvane {
+
+// Takes blocks of downloaded data, each with its file offset, from several threads at once and
+// writes them to one file on a thread of its own, so that network threads never wait for the
+// disk. Pending blocks are written lowest offset first.
+//
+// The queue is bounded: a Write whose block does not fit waits until the writer has drained
+// enough, so memory stays bounded when the disk is slower than the network.
+class TBGFileStream {
+public:
+  static constexpr size_t kDefaultQueueLimit = 64 * 1024 * 1024;
+
+  struct Options {
+    FileOpenMode open_mode = FileOpenMode::kKeep;
+    size_t queue_limit = kDefaultQueueLimit;
+    // Every block reaches the disk before the next is written. Without it the file is flushed to
+    // the disk once, by Close, which is what a resume record needs at a far lower cost.
+    bool write_through = false;
+  };
+
+  // Runs on the writer thread after each block written completely.
+  using WrittenEvent = std::function<void(TBGFileStream& sender, int64_t count)>;
+
+  TBGFileStream(std::string_view path, WrittenEvent on_written, Options options);
+  // Close.
+  ~TBGFileStream();
+  TBGFileStream(const TBGFileStream&) = delete;
+  TBGFileStream& operator=(const TBGFileStream&) = delete;
+
+  bool IsOpen() const { return open_; }
+  // Queues a copy of the bytes for offset; the caller may reuse its buffer at once. False, with
+  // nothing queued, when the file is not open, the writer is closed or has failed, no bytes are
+  // given or offset is negative.
+  bool Write(const void* bytes, size_t length, int64_t offset);
+  // Writes every queued block, flushes the file to the disk, closes it and ends the thread; later
+  // Writes are refused. True when every accepted block reached the disk. Any thread but the
+  // writer's; a second call returns the first one's result.
+  bool Close();
+
+  // A block could not be written (disk full, I/O error): the file lacks data that was accepted.
+  bool Failed() const;
+  std::string ErrorText() const;
+
+private:
+  void Run();
+  bool TakeNext(int64_t& offset, std::string& data);
+  void WriteBlock(int64_t offset, const std::string& data);
+
+  const WrittenEvent on_written_;
+  const size_t queue_limit_;
+  const bool write_through_;
+  PositionedFile file_;
+  bool open_ = false;
+
+  mutable std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable space_ready_;
+  // Equal offsets keep their arrival order.
+  std::multimap<int64_t, std::string> queue_;
+  size_t queued_bytes_ = 0;  // includes the block being written until its write returns
+  bool closing_ = false;
+  bool failed_ = false;
+  std::string error_text_;
+
+  std::mutex close_mutex_;
+  bool closed_ = false;
+  bool close_result_ = false;
+  std::thread thread_;  // last: it uses everything above
+};
+
+}  // namespace corvane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// A byte range of a file, both ends inclusive.
+struct TDownloadRange {
+  int64_t First = 0;
+  int64_t Last = 0;
+
+  int64_t Size() const { return Last - First + 1; }
+  bool operator==(const TDownloadRange&) const = default;
+};
+
+// The byte ranges of one download still to be fetched. Workers take ranges out one at a time and
+// put back what they failed to finish; when the pool closes it records the missing ranges in the
+// download's resume file (an INI file, "<name>.!dl"), or deletes that file when nothing is missing.
+// Thread-safe.
+class TDownLoadChunk {
+public:
+  // Splitting stops before a piece would be smaller than this.
+  static constexpr int64_t kSmallestHalf = 262144;
+  // "Chunk" + three hexadecimal digits names at most this many entries.
+  static constexpr int kMaxResumeEntries = 0x1000;
+
+  TDownLoadChunk() = default;
+  // Close.
+  ~TDownLoadChunk();
+  TDownLoadChunk(const TDownLoadChunk&) = delete;
+  TDownLoadChunk& operator=(const TDownLoadChunk&) = delete;
+
+  void AddRange(int64_t first, int64_t last);
+  // The last range of the list, which after a split is the lowest; none when the pool is empty.
+  std::optional<TDownloadRange> TakeRange();
+  // Halves every range, pass after pass, until there are at least minimum_count of them or a
+  // half would fall below kSmallestHalf; a completed split leaves the lowest range last.
+  void Split(int minimum_count);
+
+  // The whole file as one range, split; the missing ranges will be recorded in resume_file.
+  void StartFresh(const std::string& resume_file, int minimum_count, int64_t file_size);
+  // The ranges recorded in resume_file, split. Entries that are malformed, lie outside the file
+  // or overlap an earlier one are skipped, so the pool never claims a byte twice.
+  void StartFromFile(const std::string& resume_file, int minimum_count, int64_t file_size);
+  // The total size of the ranges read by StartFromFile.
+  int64_t Remaining() const;
+  std::vector<TDownloadRange> Ranges() const;
+
+  // Records the missing ranges in the resume file (deleting the file when there are none) and
+  // stops recording; later calls and changes leave the file alone.
+  void Close();
+  // Deletes the resume file and stops recording: for a partial file that cannot be trusted.
+  void Discard();
+
+private:
+  void Load(const std::string& resume_file, int64_t file_size);
+  bool SaveRanges(const std::vector<TDownloadRange>& ranges) const;
+
+  mutable std::mutex mutex_;
+  std::vector<TDownloadRange> ranges_;
+  int64_t remaining_ = 0;
+  std::string resume_file_;  // empty: nothing is recorded
+};
+
+// Reads the decimal "FileSize" of the resume file's "Setup" section; -1 when it has none.
+int64_t ResumeFileSize(const std::string& resume_file);
+
+}  // namespace corvane

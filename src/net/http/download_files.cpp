@@ -1,0 +1,116 @@
+#include "net/http/download_files.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "net/http/http_date.h"
+#include "net/http/text_helpers.h"
+#include "platform/file_io.h"
+#include "platform/fs.h"
+#include "platform/local_time.h"
+
+namespace corvane {
+namespace {
+
+constexpr size_t kInflateStep = 256 * 1024;
+
+class Inflater {
+public:
+  explicit Inflater(int window_bits) { ready_ = inflateInit2(&stream_, window_bits) == Z_OK; }
+  ~Inflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  bool ready() const { return ready_; }
+  z_stream& stream() { return stream_; }
+
+private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+}  // namespace
+
+std::string FileNameFromUrl(std::string_view url) {
+  std::string rest(url);
+  std::string name = CutAtLastAny(rest, "/\\");
+  const std::string query = CutAtLastAny(name, "?");
+  const size_t ampersand = name.find('&');
+  if (ampersand != std::string::npos && ampersand > 0) name = query;
+  return name;
+}
+
+bool IsUsableFileName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
+bool InflateFileInto(const std::string& source, const std::string& target, int window_bits, std::string& error_text) {
+  SequentialFile in;
+  if (!in.Open(source)) {
+    error_text = "cannot read " + source;
+    return false;
+  }
+  PositionedFile out;
+  if (!out.Open(target, FileOpenMode::kTruncate, false)) {
+    error_text = "cannot write " + target + ": " + out.ErrorText();
+    return false;
+  }
+  Inflater inflater(window_bits);
+  if (!inflater.ready()) {
+    error_text = "cannot start inflating";
+    return false;
+  }
+  z_stream& stream = inflater.stream();
+  const auto input = std::make_unique<unsigned char[]>(kInflateStep);
+  const auto output = std::make_unique<unsigned char[]>(kInflateStep);
+  int64_t written = 0;
+  for (;;) {
+    if (stream.avail_in == 0) {
+      const int64_t got = in.Read(input.get(), kInflateStep);
+      if (got < 0) {
+        error_text = "cannot read " + source;
+        return false;
+      }
+      stream.next_in = input.get();
+      stream.avail_in = static_cast<uInt>(got);
+    }
+    const bool input_ended = stream.avail_in == 0;
+    stream.next_out = output.get();
+    stream.avail_out = static_cast<uInt>(kInflateStep);
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    const size_t produced = kInflateStep - stream.avail_out;
+    if (produced > 0 && !out.WriteAt(output.get(), produced, written)) {
+      error_text = "cannot write " + target + ": " + out.ErrorText();
+      return false;
+    }
+    written += static_cast<int64_t>(produced);
+    if (status == Z_STREAM_END) return true;
+    if ((status == Z_BUF_ERROR && input_ended) || (status != Z_OK && status != Z_BUF_ERROR)) {
+      error_text = "the compressed file " + source + " is damaged or cut short";
+      return false;
+    }
+  }
+}
+
+bool MoveFileIntoPlace(const std::string& source, const std::string& target, int attempts, uint32_t pause_ms) {
+  if (FileExists(target)) {
+    ResetFileAttributes(target);
+    RemoveFile(target);
+  }
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (RenameFile(source, target)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+  }
+  return false;
+}
+
+bool StampFileWithHttpDate(const std::string& path, std::string_view http_date) {
+  const uint64_t local = DateTimeToFileStamp(ParseHttpDate(http_date));
+  const uint64_t utc = LocalFileTimeToFileTime(local);
+  return utc != 0 && SetFileLastWriteTime(path, utc);
+}
+
+}  // namespace corvane

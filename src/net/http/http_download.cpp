@@ -1,0 +1,514 @@
+#include "net/http/http_download.h"
+
+#include <exception>
+
+#include "net/http/download_files.h"
+#include "net/http/text_helpers.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/ini_document.h"
+
+namespace corvane {
+namespace {
+
+const std::string& TimeoutText() {
+  static const std::string text = Utf8ToAnsi("超时错误");
+  return text;
+}
+
+const std::string& RangeRefusedText() {
+  static const std::string text = Utf8ToAnsi(":续传范围错误:");
+  return text;
+}
+
+const std::string& NoResumeText() {
+  static const std::string text = Utf8ToAnsi(":服务器不支持续传");
+  return text;
+}
+
+// "%s File (%s) Length Error: %d <> %d"
+std::string LengthErrorText(const std::string& peer, const std::string& path, int64_t announced, int64_t expected) {
+  return peer + " File (" + path + ") Length Error: " + std::to_string(announced) + " <> " + std::to_string(expected);
+}
+
+// A header's value; none when the header is absent (an empty value is present).
+std::optional<std::string> HeaderValue(const THttpHeader& header, std::string_view name) {
+  for (const auto& [key, value] : header.Headers()) {
+    if (SameTextAscii(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += kPathSeparator;
+  return folder;
+}
+
+}  // namespace
+
+THttpDownload::THttpDownload(uint8_t connection_count, const TickClock& clock)
+    : clock_(clock), folder_(ProgramFolder()), connection_count_(connection_count) {}
+
+THttpDownload::~THttpDownload() {
+  state_.store(TState::kClosing);
+  for (size_t slot = 0; slot < workers_.size(); ++slot) {
+    std::unique_ptr<THttpWorker> worker;
+    {
+      const std::lock_guard lock(lock_);
+      worker = std::move(workers_[slot]);
+    }
+    // Its final OnFail puts its unfinished range back.
+    worker.reset();
+  }
+  // The partial file reaches the disk before the resume file lists what it lacks.
+  const bool intact = writer_ == nullptr || writer_->Close();
+  if (pool_ != nullptr) {
+    if (intact) {
+      pool_->Close();
+    } else {
+      pool_->Discard();
+    }
+  }
+}
+
+void THttpDownload::SetAddresses(std::vector<std::string> addresses) {
+  addresses_ = std::move(addresses);
+  address_cursor_ = 0;
+}
+
+std::string THttpDownload::NextAddress() {
+  if (address_cursor_ >= addresses_.size()) address_cursor_ = 0;
+  if (addresses_.empty()) return {};
+  return addresses_[address_cursor_++];
+}
+
+int THttpDownload::MinimumRangeCount() const {
+  const int count = connection_count_.load();
+  return count < 2 ? count : 2 * count;
+}
+
+std::string THttpDownload::ErrorText() const {
+  const std::lock_guard lock(error_mutex_);
+  return error_text_;
+}
+
+std::string THttpDownload::FileName() const {
+  const std::lock_guard lock(names_mutex_);
+  return file_name_;
+}
+
+std::string THttpDownload::PartialPath() const { return folder_ + FileName() + ".!tmp"; }
+
+void THttpDownload::SetErrorText(std::string text) {
+  const std::lock_guard lock(error_mutex_);
+  error_text_ = std::move(text);
+}
+
+void THttpDownload::Fail(std::string text) {
+  SetErrorText(std::move(text));
+  // Closing stays: destruction has begun.
+  TState state = state_.load();
+  while (state != TState::kClosing && state != TState::kFailed && !state_.compare_exchange_weak(state, TState::kFailed)) {
+  }
+}
+
+void THttpDownload::RaiseError() {
+  if (StateIs(TState::kClosing) || reported_.exchange(true)) return;
+  if (OnError) OnError(*this);
+}
+
+void THttpDownload::RaiseComplete() {
+  if (StateIs(TState::kClosing) || reported_.exchange(true)) return;
+  if (OnComplete) OnComplete(*this);
+}
+
+void THttpDownload::Start(std::string_view url, std::string_view folder, int64_t expected_size) {
+  TState idle = TState::kIdle;
+  if (!state_.compare_exchange_strong(idle, TState::kProbing)) return;
+  expected_size_ = expected_size;
+  url_ = ReplaceAll(ReplaceAll(url, "\\\\", "/"), "\\", "/");
+  if (!folder.empty()) {
+    folder_ = WithSeparator(std::string(folder));
+    CreateFolders(folder_);
+  }
+  auto request = std::make_unique<THttpHeader>();
+  request->SetRequest("GET", url_);
+  if (connection_count_.load() != 0) request->SetRange(0, 0);
+  {
+    const std::lock_guard lock(lock_);
+    if (workers_.empty()) {
+      if (connection_count_.load() == 0) connection_count_.store(1);
+      for (int slot = 0; slot < connection_count_.load(); ++slot) {
+        workers_.push_back(std::make_unique<THttpWorker>(slot + 1, NextAddress(), Events(), clock_));
+      }
+    }
+    idle_count_.store(0);
+    start_tick_ = clock_.Now();
+    workers_[0]->StartRequest(std::move(request), std::nullopt);
+  }
+}
+
+void THttpDownload::CheckTimeouts() {
+  const uint32_t now = clock_.Now();
+  for (size_t slot = 0; slot < workers_.size(); ++slot) {
+    std::unique_ptr<THttpWorker> stale;
+    {
+      const std::lock_guard lock(lock_);
+      if (workers_[slot] != nullptr && workers_[slot]->IsStale(now)) stale = std::move(workers_[slot]);
+    }
+    if (stale == nullptr) continue;
+    // Its final OnFail puts its range back and installs a replacement in the emptied slot.
+    stale.reset();
+    if (slot == 0 && (StateIs(TState::kProbing) || received_bytes_.load() == 0)) {
+      SetErrorText(TimeoutText());
+      RaiseError();
+    }
+  }
+}
+
+// ---- judging response heads -------------------------------------------------------------------
+
+HttpWorkerEvents::Judgement THttpDownload::OnResponse(THttpWorker& worker) {
+  const TState state = state_.load();
+  if (state == TState::kClosing || state == TState::kFailed) return Judgement::kFail;
+  const int32_t code = worker.Response().StatusCode;
+  if (code == 200) return JudgeWholeFile(worker);
+  if (code == 206) return JudgePartial(worker);
+  if (code == 301 || code == 302) return FollowRedirect(worker);
+  if (code == 416) return JudgeRefusedRange(worker);
+  if (code > 0) return JudgeUnexpected(worker);
+  return Judgement::kFail;
+}
+
+HttpWorkerEvents::Judgement THttpDownload::JudgeWholeFile(THttpWorker& worker) {
+  if (!StateIs(TState::kProbing)) {
+    // A mirror that ignores "Range" sends the whole file; written at the range's offset it would
+    // damage the file, so the range counts as failed.
+    const std::string text = worker.PeerText() + " 200 " + worker.Response().StatusText + " " + worker.Request().Path +
+                             ": the range " + worker.Request().GetHeader("Range") + " was ignored";
+    SetErrorText(text);
+    worker.NoteFailure(text);
+    return Judgement::kFail;
+  }
+  const bool begun = worker.Response().IsChunked() ? BeginChunkedFile(worker) : BeginFile(worker, true, false);
+  if (!begun) return Judgement::kFail;
+  connection_count_.store(1);
+  single_transfer_.store(true);
+  TState probing = TState::kProbing;
+  state_.compare_exchange_strong(probing, TState::kTransferring);
+  return Judgement::kReadBody;
+}
+
+HttpWorkerEvents::Judgement THttpDownload::JudgePartial(THttpWorker& worker) {
+  THttpHeader& response = worker.Response();
+  if (expected_size_ > 0 && response.InstanceLength != expected_size_) {
+    Fail(LengthErrorText(worker.PeerText(), worker.Request().Path, response.InstanceLength, expected_size_));
+    return Judgement::kFail;
+  }
+  TState probing = TState::kProbing;
+  const bool was_probing = state_.compare_exchange_strong(probing, TState::kTransferring);
+  // The probe's one byte is not read.
+  if (was_probing) response.ContentLength = 0;
+  return BeginFile(worker, was_probing, true) ? Judgement::kReadBody : Judgement::kFail;
+}
+
+HttpWorkerEvents::Judgement THttpDownload::FollowRedirect(THttpWorker& worker) {
+  THttpHeader& request = worker.Request();
+  // The range goes along as it was, also an emptied one.
+  const std::optional<std::string> range = HeaderValue(request, "Range");
+  request.SetRequest("GET", worker.Response().GetHeader("Location"));
+  if (range) request.SetHeader("Range", *range);
+  return SendAgainToHost(worker);
+}
+
+HttpWorkerEvents::Judgement THttpDownload::JudgeRefusedRange(THttpWorker& worker) {
+  THttpHeader& request = worker.Request();
+  if (!StateIs(TState::kProbing)) {
+    const std::string text = worker.PeerText() + RangeRefusedText() + request.GetHeader("Range");
+    SetErrorText(text);
+    worker.NoteFailure(text);
+    return Judgement::kSendAgain;
+  }
+  request.SetHeader("Range", "");
+  SetErrorText(worker.PeerText() + NoResumeText());
+  return SendAgainToHost(worker);
+}
+
+HttpWorkerEvents::Judgement THttpDownload::SendAgainToHost(THttpWorker& worker) {
+  THttpHeader& request = worker.Request();
+  const THttpHeader& response = worker.Response();
+  const std::string cookie = response.GetHeader("Set-Cookie");
+  if (!cookie.empty()) request.SetHeader("Cookie", cookie);
+  const std::string etag = response.GetHeader("ETag");
+  if (!etag.empty()) request.SetHeader("ETag", etag);
+  request.SetHeader("Referer", response.Url);
+  // The worker's next attempt goes to the request's host; its later ranges go to its address again.
+  return Judgement::kSendAgain;
+}
+
+HttpWorkerEvents::Judgement THttpDownload::JudgeUnexpected(THttpWorker& worker) {
+  const THttpHeader& response = worker.Response();
+  Fail(worker.PeerText() + " " + std::to_string(response.StatusCode) + " " + response.StatusText + " " +
+       worker.Request().Path);
+  worker.NoteFailure(ErrorText());
+  return Judgement::kFail;
+}
+
+// ---- the file and its ranges ------------------------------------------------------------------
+
+bool THttpDownload::TakeFileName(THttpWorker& worker, const std::string& name) {
+  if (!IsUsableFileName(name)) {
+    Fail(worker.PeerText() + " " + worker.Response().Url + ": the URL names no file");
+    return false;
+  }
+  const THttpHeader& response = worker.Response();
+  std::string last_modified = response.GetHeader("Last-Modified");
+  if (last_modified.empty()) last_modified = response.GetHeader("Date");
+  const std::lock_guard lock(names_mutex_);
+  file_name_ = name;
+  last_modified_ = std::move(last_modified);
+  return true;
+}
+
+bool THttpDownload::BeginChunkedFile(THttpWorker& worker) {
+  if (!TakeFileName(worker, FileNameFromUrl(worker.Response().Url))) return false;
+  OpenWriter(PartialPath(), FileOpenMode::kTruncate);
+  return writer_->IsOpen();
+}
+
+bool THttpDownload::BeginFile(THttpWorker& worker, bool first, bool multiple) {
+  const THttpHeader& response = worker.Response();
+  const std::string name = FileNameFromUrl(response.Url);
+  if (!first) {
+    if (response.InstanceLength == file_size_.load() && SameTextAscii(name, FileName())) return true;
+    worker.NoteFailure(LengthErrorText(worker.PeerText(), worker.Request().Path, response.InstanceLength, file_size_.load()) +
+                       " (" + name + ")");
+    return false;
+  }
+  const int64_t size = response.InstanceLength != 0 ? response.InstanceLength : response.ContentLength;
+  if (size <= 0) return false;
+  if (!TakeFileName(worker, name)) return false;
+  file_size_.store(size);
+  const std::string tmp = PartialPath();
+  if (!multiple) {
+    if (writer_ == nullptr) OpenWriter(tmp, FileOpenMode::kTruncate);
+    return writer_->IsOpen();
+  }
+  const std::string resume_file = folder_ + name + ".!dl";
+  if (!ResumeFrom(resume_file, tmp)) StartNewFile(resume_file, tmp);
+  if (!writer_->IsOpen()) {
+    Fail("cannot write " + tmp + ": " + writer_->ErrorText());
+    return false;
+  }
+  HandOutFirstRanges(response.GetHeader("ETag"));
+  return true;
+}
+
+bool THttpDownload::ResumeFrom(const std::string& resume_file, const std::string& tmp) {
+  if (!FileExists(resume_file) || !FileExists(tmp) || ResumeFileSize(resume_file) != file_size_.load()) return false;
+  if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
+  pool_->StartFromFile(resume_file, MinimumRangeCount(), file_size_.load());
+  if (pool_->Ranges().empty()) return false;
+  const int64_t present = file_size_.load() - pool_->Remaining();
+  received_bytes_.store(present);
+  written_bytes_.store(present);
+  OpenWriter(tmp, FileOpenMode::kKeep);
+  return true;
+}
+
+void THttpDownload::StartNewFile(const std::string& resume_file, const std::string& tmp) {
+  received_bytes_.store(0);
+  written_bytes_.store(0);
+  if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
+  pool_->StartFresh(resume_file, MinimumRangeCount(), file_size_.load());
+  // A new record: ranges left by an earlier download of another size must not outlive it.
+  IniDocument record("");
+  record.Set("Setup", "URL", url_);
+  {
+    const std::lock_guard lock(names_mutex_);
+    record.Set("Setup", "LastModified", last_modified_);
+  }
+  record.Set("Setup", "FileSize", std::to_string(file_size_.load()));
+  ResetFileAttributes(resume_file);
+  ReplaceFileContent(resume_file, record.Text());
+  // Bytes beyond the new size left by an earlier, longer partial file would end up in the file.
+  OpenWriter(tmp, FileOpenMode::kTruncate);
+}
+
+void THttpDownload::OpenWriter(const std::string& path, FileOpenMode mode) {
+  TBGFileStream::Options options;
+  options.open_mode = mode;
+  writer_ = std::make_unique<TBGFileStream>(
+      path,
+      [this](TBGFileStream&, int64_t count) {
+        const int64_t written = written_bytes_ += count;
+        if (OnWriteProgress) OnWriteProgress(*this, Elapsed(), written, file_size_.load());
+      },
+      options);
+}
+
+void THttpDownload::HandOutFirstRanges(const std::string& etag) {
+  const std::lock_guard lock(lock_);
+  for (size_t slot = 1; slot < workers_.size(); ++slot) {
+    if (workers_[slot] == nullptr) continue;
+    std::optional<RangeRequest> next = TakeNextRequest();
+    if (!next) break;
+    if (!etag.empty()) next->request->SetHeader("ETag", etag);
+    workers_[slot]->StartRequest(std::move(next->request), next->range);
+  }
+}
+
+std::optional<THttpDownload::RangeRequest> THttpDownload::TakeNextRequest() {
+  if (pool_ == nullptr) return std::nullopt;
+  const std::optional<TDownloadRange> range = pool_->TakeRange();
+  if (!range) {
+    ++idle_count_;
+    return std::nullopt;
+  }
+  auto request = std::make_unique<THttpHeader>();
+  request->SetRequest("GET", url_);
+  request->SetRange(range->First, range->Last);
+  return RangeRequest{std::move(request), *range};
+}
+
+// True when the download must report an error: every slot has found the pool empty.
+bool THttpDownload::GiveNextRange(THttpWorker& worker) {
+  std::optional<RangeRequest> next = TakeNextRequest();
+  if (next) {
+    worker.StartRequest(std::move(next->request), next->range);
+    return false;
+  }
+  worker.StopWatching();
+  return idle_count_.load() >= connection_count_.load();
+}
+
+// ---- data and the end of requests -------------------------------------------------------------
+
+bool THttpDownload::OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) {
+  const TState state = state_.load();
+  if (state == TState::kClosing || state == TState::kFailed || writer_ == nullptr) return false;
+  const std::optional<TDownloadRange>& range = worker.HeldRange();
+  if (range && offset + static_cast<int64_t>(count) - 1 > range->Last) {
+    worker.NoteFailure(worker.PeerText() + ": more bytes than the range " + worker.Request().GetHeader("Range"));
+    return false;
+  }
+  if (!writer_->Write(bytes, count, offset)) {
+    if (writer_->Failed()) Fail("cannot write " + PartialPath() + ": " + writer_->ErrorText());
+    return false;
+  }
+  fruitless_takes_.store(0);
+  const int64_t received = received_bytes_ += static_cast<int64_t>(count);
+  if (OnReceiveProgress) OnReceiveProgress(*this, Elapsed(), received, file_size_.load());
+  return true;
+}
+
+void THttpDownload::OnDone(THttpWorker& worker) {
+  std::optional<TDownloadRange>& range = worker.HeldRange();
+  const int64_t position = worker.Response().Position();
+  // A server may answer with less than the range asked for; the rest is fetched again.
+  if (range && pool_ != nullptr && position <= range->Last) pool_->AddRange(position, range->Last);
+  range.reset();
+  if (file_size_.load() == 0) file_size_.store(worker.Response().Received);
+  if (received_bytes_.load() >= file_size_.load()) {
+    worker.StopWatching();
+    Finish(worker.Response().ContentCodingBits());
+    return;
+  }
+  if (StateIs(TState::kClosing)) return;
+  if (GiveNextRange(worker)) RaiseError();
+}
+
+void THttpDownload::OnFail(THttpWorker& worker) {
+  bool report = false;
+  {
+    const std::lock_guard lock(lock_);
+    report = HandleFailure(worker);
+  }
+  if (report) RaiseError();
+}
+
+// Under lock_. True when the download must report an error.
+bool THttpDownload::HandleFailure(THttpWorker& worker) {
+  if (pool_ == nullptr) {
+    // Without ranges nothing can be fetched again: a broken single transfer ends the download.
+    if (!single_transfer_.load() || finished_.load() || StateIs(TState::kClosing)) return false;
+    Fail(worker.FailureText() + " (the server does not resume this file)");
+    return true;
+  }
+  std::optional<TDownloadRange>& range = worker.HeldRange();
+  if (!range) {
+    if (StateIs(TState::kFailed)) return true;
+    worker.StopWatching();
+    return false;
+  }
+  const int64_t position = worker.Response().Position();
+  if (position <= range->Last) pool_->AddRange(position, range->Last);
+  range.reset();
+  const bool fruitless = worker.Response().Received == 0;
+  const TState state = state_.load();
+  if (state == TState::kFailed) return true;
+  if (state == TState::kClosing) return false;
+  return RetryRange(worker, fruitless);
+}
+
+// Under lock_: the next take after a failed one, by this worker or by its replacement.
+bool THttpDownload::RetryRange(THttpWorker& worker, bool fruitless) {
+  const int limit = kFruitlessTakesPerConnection * std::max(connection_count_.load(), 1);
+  if (fruitless && ++fruitless_takes_ >= limit) {
+    Fail(worker.FailureText().empty() ? ErrorText() : worker.FailureText());
+    return true;
+  }
+  if (!worker.Terminated()) return GiveNextRange(worker);
+  std::unique_ptr<THttpWorker>& slot = workers_[static_cast<size_t>(worker.Slot() - 1)];
+  if (slot != nullptr) {
+    // Not stopped by the watchdog but by a fault of its own; the slot cannot be refilled.
+    Fail(worker.FailureText());
+    return true;
+  }
+  slot = std::make_unique<THttpWorker>(worker.Slot(), worker.Address(), Events(), clock_);
+  return GiveNextRange(*slot);
+}
+
+void THttpDownload::Finish(int coding_bits) {
+  if (finished_.exchange(true)) return;
+  const std::string failure = FinishFile(coding_bits);
+  if (pool_ != nullptr) {
+    if (failure.empty()) {
+      pool_->Close();
+    } else {
+      pool_->Discard();
+    }
+  }
+  if (failure.empty()) {
+    RaiseComplete();
+  } else {
+    Fail(failure);
+    RaiseError();
+  }
+}
+
+// What went wrong in turning the partial file into the file; empty when nothing did.
+std::string THttpDownload::FinishFile(int coding_bits) {
+  const std::string tmp = PartialPath();
+  const std::string target = folder_ + FileName();
+  if (writer_ == nullptr) return "nothing was written to " + tmp;
+  if (!writer_->Close()) return "cannot write " + tmp + ": " + writer_->ErrorText();
+  if (coding_bits != 0) {
+    std::string error_text;
+    const bool inflated = InflateFileInto(tmp, target, coding_bits, error_text);
+    ResetFileAttributes(tmp);
+    RemoveFile(tmp);
+    if (!inflated) return error_text;
+  } else if (!MoveFileIntoPlace(tmp, target, kRenameAttempts, kRenamePauseMs)) {
+    return "cannot rename " + tmp + " to " + target;
+  }
+  std::string last_modified;
+  {
+    const std::lock_guard lock(names_mutex_);
+    last_modified = last_modified_;
+  }
+  StampFileWithHttpDate(target, last_modified);
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/http/bg_file_stream.h"
+#include "net/http/download_chunk.h"
+#include "net/http/http_header.h"
+#include "net/http/http_worker.h"
+#include "platform/clock.h"
+
+namespace corvane {
+
+// Downloads one file over HTTP into a folder with several connections at once, each fetching byte
+// ranges of the file, and resumes an interrupted download where it stopped.
+//
+// A first request asks for byte 0 only; its answer tells the size, whether ranges are served and
+// the final URL. With ranges, the file is cut into ranges (or the missing ones are read back from
+// "<name>.!dl"), the workers fetch them into "<name>.!tmp" through a background writer, and a
+// worker that fails puts the rest of its range back. Without ranges one worker fetches the body.
+// At the end the partial file becomes the file (renamed, or inflated when the transfer was
+// compressed), dated by "Last-Modified", and the resume file goes.
+//
+// The owner (one thread) creates it, binds the events, calls Start, then CheckTimeouts every
+// 10 ms until OnComplete or OnError has fired, and destroys it. Exactly one of the two fires, at
+// most once, and never after destruction has begun. Destruction stops and joins every thread and
+// records the missing ranges, so that the next download of the same file fetches only those.
+class THttpDownload final : private HttpWorkerEvents {
+public:
+  enum class TState : uint8_t { kIdle = 0, kProbing = 1, kTransferring = 2, kClosing = 4, kFailed = 5 };
+
+  using Event = std::function<void(THttpDownload& sender)>;
+  // elapsed ms since Start, a byte count, the file size (0 while unknown).
+  using ProgressEvent = std::function<void(THttpDownload& sender, uint32_t elapsed_ms, int64_t bytes, int64_t file_size)>;
+
+  // A worker with no progress for longer than this is replaced.
+  static constexpr uint32_t kStallMs = THttpWorker::kStaleAfterMs;
+  // Takes of ranges in a row that bring no byte, per connection, before the download fails.
+  static constexpr int kFruitlessTakesPerConnection = 3;
+  static constexpr int kRenameAttempts = 100;
+  static constexpr uint32_t kRenamePauseMs = 100;
+
+  // connection_count: worker slots; the update engine passes 1 for files below 4097 bytes, else 5.
+  explicit THttpDownload(uint8_t connection_count, const TickClock& clock = SystemTickClock());
+  ~THttpDownload();
+  THttpDownload(const THttpDownload&) = delete;
+  THttpDownload& operator=(const THttpDownload&) = delete;
+
+  // Bound before Start; they run on the download's threads (OnError also on the owner's, from
+  // CheckTimeouts), so handlers must be thread-safe.
+  Event OnComplete;
+  Event OnError;
+  ProgressEvent OnReceiveProgress;  // after every block handed to the writer
+  ProgressEvent OnWriteProgress;    // after every block written
+
+  // Server addresses to connect to instead of the URL's host, one per worker in turn.
+  void SetAddresses(std::vector<std::string> addresses);
+  // Once, from the Idle state: fetches url (backslashes read as "/") into folder (created when
+  // missing; empty: the program's folder). expected_size 0: no expectation.
+  void Start(std::string_view url, std::string_view folder, int64_t expected_size);
+  // The watchdog: replaces workers that have made no progress for kStallMs.
+  void CheckTimeouts();
+
+  std::string ErrorText() const;
+  std::string FileName() const;
+  const std::string& Folder() const { return folder_; }
+  int64_t FileSize() const { return file_size_.load(); }
+  int64_t ReceivedBytes() const { return received_bytes_.load(); }
+  int64_t WrittenBytes() const { return written_bytes_.load(); }
+  TState State() const { return state_.load(); }
+
+private:
+  struct RangeRequest {
+    std::unique_ptr<THttpHeader> request;
+    TDownloadRange range;
+  };
+
+  HttpWorkerEvents& Events() { return *this; }
+  Judgement OnResponse(THttpWorker& worker) override;
+  bool OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) override;
+  void OnDone(THttpWorker& worker) override;
+  void OnFail(THttpWorker& worker) override;
+
+  Judgement JudgeWholeFile(THttpWorker& worker);
+  Judgement JudgePartial(THttpWorker& worker);
+  Judgement JudgeRefusedRange(THttpWorker& worker);
+  Judgement FollowRedirect(THttpWorker& worker);
+  Judgement SendAgainToHost(THttpWorker& worker);
+  Judgement JudgeUnexpected(THttpWorker& worker);
+
+  bool BeginFile(THttpWorker& worker, bool first, bool multiple);
+  bool BeginChunkedFile(THttpWorker& worker);
+  bool TakeFileName(THttpWorker& worker, const std::string& name);
+  bool ResumeFrom(const std::string& resume_file, const std::string& tmp);
+  void StartNewFile(const std::string& resume_file, const std::string& tmp);
+  void OpenWriter(const std::string& path, FileOpenMode mode);
+  void HandOutFirstRanges(const std::string& etag);
+  std::optional<RangeRequest> TakeNextRequest();
+  bool GiveNextRange(THttpWorker& worker);
+  bool HandleFailure(THttpWorker& worker);
+  bool RetryRange(THttpWorker& worker, bool fruitless);
+  void Finish(int coding_bits);
+  std::string FinishFile(int coding_bits);
+
+  void Fail(std::string text);
+  void SetErrorText(std::string text);
+  void RaiseError();
+  void RaiseComplete();
+  bool StateIs(TState state) const { return state_.load() == state; }
+  int MinimumRangeCount() const;
+  std::string NextAddress();
+  uint32_t Elapsed() const { return clock_.Now() - start_tick_; }
+  std::string PartialPath() const;
+
+  const TickClock& clock_;
+  std::string url_;
+  std::string folder_;
+  int64_t expected_size_ = 0;
+  uint32_t start_tick_ = 0;
+  std::vector<std::string> addresses_;
+  size_t address_cursor_ = 0;
+
+  // Set while probing, by the probing worker, before any other worker gets a request.
+  std::unique_ptr<TDownLoadChunk> pool_;
+  std::unique_ptr<TBGFileStream> writer_;
+
+  mutable std::mutex names_mutex_;
+  std::string file_name_;
+  std::string last_modified_;
+  mutable std::mutex error_mutex_;
+  std::string error_text_;
+
+  std::atomic<TState> state_{TState::kIdle};
+  std::atomic<int> connection_count_;
+  std::atomic<int64_t> file_size_{0};
+  std::atomic<int64_t> received_bytes_{0};
+  std::atomic<int64_t> written_bytes_{0};
+  std::atomic<int32_t> idle_count_{0};
+  std::atomic<int> fruitless_takes_{0};
+  std::atomic<bool> single_transfer_{false};
+  std::atomic<bool> finished_{false};
+  std::atomic<bool> reported_{false};
+
+  // Serialises failure handling and every change of the worker slots.
+  std::mutex lock_;
+  std::vector<std::unique_ptr<THttpWorker>> workers_;
+};
+
+}  // namespace corvane

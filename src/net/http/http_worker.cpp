@@ -1,0 +1,199 @@
+#include "net/http/http_worker.h"
+
+#include <chrono>
+#include <cstring>
+#include <exception>
+
+#include "net/http/http_input.h"
+#include "net/http/http_response_reader.h"
+
+namespace corvane {
+
+// The socket's reads, each announced as activity first, so that a transfer that keeps moving is
+// never taken for a stalled one.
+class THttpWorker::WatchedInput final : public HttpInput {
+public:
+  explicit WatchedInput(THttpWorker& worker) : worker_(worker), input_(worker.socket_) {}
+
+  bool ReadLine(std::string& line) override {
+    worker_.Touch();
+    return input_.ReadLine(line);
+  }
+  int ReadBytes(int wanted, std::string_view& view) override {
+    worker_.Touch();
+    return input_.ReadBytes(wanted, view);
+  }
+
+private:
+  THttpWorker& worker_;
+  BlockSocketInput input_;
+};
+
+THttpWorker::THttpWorker(int slot, std::string address, HttpWorkerEvents& events, const TickClock& clock)
+    : slot_(slot),
+      events_(events),
+      clock_(clock),
+      address_(std::move(address)),
+      buffer_(std::make_unique<char[]>(kTransferBufferSize)),
+      thread_(&THttpWorker::Run, this) {}
+
+THttpWorker::~THttpWorker() {
+  terminated_.store(true, std::memory_order_release);
+  std::unique_lock lock(mutex_);
+  wake_.notify_all();
+  // A connection attempt that began just before may open its socket after one Close has passed.
+  while (!finished_) {
+    lock.unlock();
+    socket_.Close();
+    lock.lock();
+    wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return finished_; });
+  }
+  lock.unlock();
+  thread_.join();
+}
+
+void THttpWorker::StartRequest(std::unique_ptr<THttpHeader> request, std::optional<TDownloadRange> range) {
+  const std::lock_guard lock(mutex_);
+  request_ = std::move(request);
+  held_range_ = range;
+  response_.Clear();
+  response_.RangeStart = request_->RangeStart;
+  response_.RangeEnd = request_->RangeEnd;
+  response_.Url = request_->Url;
+  fill_ = 0;
+  broken_head_.store(false, std::memory_order_release);
+  Touch();
+  woken_ = true;
+  wake_.notify_all();
+}
+
+bool THttpWorker::IsStale(uint32_t now) const {
+  if (broken_head_.load(std::memory_order_acquire)) return true;
+  const uint32_t last = last_activity_.load(std::memory_order_acquire);
+  // Signed, so that an activity stamped after now was read does not count as long ago.
+  return last != 0 && static_cast<int32_t>(now - last) > static_cast<int32_t>(kStaleAfterMs);
+}
+
+void THttpWorker::Touch() {
+  const uint32_t now = clock_.Now();
+  last_activity_.store(now == 0 ? 1 : now, std::memory_order_release);
+}
+
+bool THttpWorker::Fail(std::string text) {
+  failure_text_ = std::move(text);
+  return false;
+}
+
+void THttpWorker::Run() {
+  try {
+    Serve();
+  } catch (const std::exception& error) {
+    failure_text_ = std::string("worker stopped: ") + error.what();
+  }
+  terminated_.store(true, std::memory_order_release);
+  try {
+    events_.OnFail(*this);
+  } catch (const std::exception& error) {
+    failure_text_ = std::string("worker stopped: ") + error.what();
+  }
+  const std::lock_guard lock(mutex_);
+  finished_ = true;
+  wake_.notify_all();
+}
+
+void THttpWorker::Serve() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return woken_ || Terminated(); });
+      if (Terminated()) return;
+      woken_ = false;
+    }
+    if (Exchange() && ReadBody()) {
+      events_.OnDone(*this);
+    } else if (!Terminated()) {
+      events_.OnFail(*this);
+    }
+  }
+}
+
+bool THttpWorker::Exchange() {
+  failure_text_.clear();
+  if (request_->Port == 0) return Fail("not an http:// URL: " + request_->Url);
+  std::string target = address_.empty() ? request_->Host : address_;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (Terminated()) return false;
+    Touch();
+    if (!socket_.Connect(target, request_->Port, kConnectTimeoutMs)) {
+      return Fail("cannot connect to " + target + ":" + std::to_string(request_->Port) + ": " + socket_.LastErrorText());
+    }
+    // A close from the destructor may have come before the connection was made.
+    if (Terminated()) return false;
+    if (!SendRequest()) {
+      Fail(PeerText() + ": the request could not be sent: " + socket_.LastErrorText());
+      continue;
+    }
+    WatchedInput input(*this);
+    if (!ReadResponseHead(input, response_)) {
+      if (!response_.RangeFault().empty()) return Fail(PeerText() + ": " + response_.RangeFault());
+      broken_head_.store(true, std::memory_order_release);
+      return Fail(PeerText() + ": the response head is cut short or too long: " + socket_.LastErrorText());
+    }
+    switch (events_.OnResponse(*this)) {
+      case HttpWorkerEvents::Judgement::kReadBody:
+        return true;
+      case HttpWorkerEvents::Judgement::kSendAgain:
+        target = request_->Host;
+        continue;
+      case HttpWorkerEvents::Judgement::kFail:
+        if (failure_text_.empty()) {
+          Fail(PeerText() + ": refused answer " + std::to_string(response_.StatusCode) + " " + response_.StatusText);
+        }
+        return false;
+    }
+  }
+  if (failure_text_.empty()) Fail(PeerText() + ": no usable answer in " + std::to_string(kAttempts) + " attempts");
+  return false;
+}
+
+bool THttpWorker::SendRequest() {
+  const std::string head = request_->BuildText();
+  for (const std::string_view bytes : {std::string_view(head), std::string_view(request_->Body)}) {
+    for (size_t sent = 0; sent < bytes.size();) {
+      const std::string_view piece = bytes.substr(sent, TBlockSocket::kMaxSendLength);
+      if (socket_.SendText(piece) != static_cast<int>(piece.size())) return false;
+      sent += piece.size();
+    }
+  }
+  return true;
+}
+
+bool THttpWorker::HandOn() {
+  const size_t count = fill_;
+  fill_ = 0;
+  if (!events_.OnData(*this, buffer_.get(), count, response_.Position())) return Fail("the data was refused");
+  response_.Received += static_cast<int64_t>(count);
+  return true;
+}
+
+bool THttpWorker::ReadBody() {
+  const auto collect = [this](std::string_view piece) {
+    if (fill_ + piece.size() > kTransferBufferSize && !HandOn()) return false;
+    std::memcpy(buffer_.get() + fill_, piece.data(), piece.size());
+    fill_ += piece.size();
+    return true;
+  };
+  WatchedInput input(*this);
+  const bool complete = ReadResponseBody(input, response_, collect, terminated_);
+  if (!complete && failure_text_.empty()) {
+    Fail(PeerText() + ": the body ended early at offset " + std::to_string(response_.Position() + static_cast<int64_t>(fill_)) +
+         ": " + socket_.LastErrorText());
+  }
+  // What a broken chunk framing left in the buffer may not be data.
+  const bool keep_rest = complete || !response_.IsChunked();
+  if (fill_ > 0 && keep_rest && !HandOn()) return false;
+  fill_ = 0;
+  return complete;
+}
+
+}  // namespace corvane

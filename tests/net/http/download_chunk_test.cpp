@@ -1,0 +1,131 @@
+#include "net/http/download_chunk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/http/download_fixture.h"
+#include "platform/fs.h"
+#include "support/temp_folder.h"
+
+namespace corvane {
+namespace {
+
+using test::ReadFile;
+using test::ResumeChunks;
+using test::TempFolder;
+using test::WriteFile;
+
+std::vector<TDownloadRange> TakeAll(TDownLoadChunk& pool) {
+  std::vector<TDownloadRange> taken;
+  while (const std::optional<TDownloadRange> range = pool.TakeRange()) taken.push_back(*range);
+  return taken;
+}
+
+TEST(DownLoadChunk, SplitsAFileIntoPiecesHandedOutLowestFirst) {
+  struct Case {
+    const char* label;
+    int64_t size;
+    int minimum;
+    std::vector<TDownloadRange> taken;
+  };
+  const std::vector<Case> cases = {
+      {"1 MiB stops at two", 1048576, 10, {{0, 524288}, {524289, 1048575}}},
+      {"600 KiB", 614400, 10, {{0, 307200}, {307201, 614399}}},
+      {"one connection keeps one range", 10485760, 1, {{0, 10485759}}},
+      {"too small to split", 500000, 10, {{0, 499999}}},
+  };
+  for (const Case& c : cases) {
+    TDownLoadChunk pool;
+    pool.StartFresh("", c.minimum, c.size);
+    EXPECT_EQ(TakeAll(pool), c.taken) << c.label;
+  }
+}
+
+TEST(DownLoadChunk, CutsTenMiBForFiveConnectionsIntoSixteenAscendingRanges) {
+  TDownLoadChunk pool;
+  pool.StartFresh("", 10, 10485760);
+  const std::vector<TDownloadRange> taken = TakeAll(pool);
+  ASSERT_EQ(taken.size(), 16u);
+  int64_t next = 0;
+  for (const TDownloadRange& range : taken) {
+    EXPECT_EQ(range.First, next);
+    EXPECT_GE(range.Size(), 655358);
+    EXPECT_LE(range.Size(), 655362);
+    next = range.Last + 1;
+  }
+  EXPECT_EQ(next, 10485760);
+}
+
+TEST(DownLoadChunk, ReadsTheMissingRangesBackAndSkipsWhatItCannotTrust) {
+  struct Case {
+    const char* label;
+    std::string chunks;
+    std::vector<TDownloadRange> ranges;
+    int64_t remaining;
+  };
+  const std::vector<Case> cases = {
+      {"two entries", "Chunk000=1000-1999\nChunk001=5000-5999\n", {{5000, 5999}, {1000, 1999}}, 2000},
+      {"entry without first byte skipped", "Chunk000=-5\nChunk001=10-19\n", {{10, 19}}, 10},
+      {"reading stops at an empty entry", "Chunk000=0-9\nChunk001=\nChunk002=20-29\n", {{0, 9}}, 10},
+      {"reading stops at a missing index", "Chunk000=0-9\nChunk002=20-29\n", {{0, 9}}, 10},
+      {"blank separator", "Chunk000=100 199\n", {{100, 199}}, 100},
+      {"last before first skipped", "Chunk000=500-100\nChunk001=0-0\n", {{0, 0}}, 1},
+      {"beyond the file skipped", "Chunk000=9990-10000\nChunk001=0-9\n", {{0, 9}}, 10},
+      {"overlap skipped", "Chunk000=0-99\nChunk001=50-149\nChunk002=100-199\n", {{100, 199}, {0, 99}}, 200},
+      {"not numbers skipped", "Chunk000=x-9\nChunk001=99999999999999999999-1\nChunk002=7-8\n", {{7, 8}}, 2},
+      {"hexadecimal keys", "Chunk000=0-0\nChunk001=1-1\nChunk002=2-2\nChunk003=3-3\nChunk004=4-4\nChunk005=5-5\n"
+                           "Chunk006=6-6\nChunk007=7-7\nChunk008=8-8\nChunk009=9-9\nChunk00A=10-10\n", {}, 11},
+  };
+  for (const Case& c : cases) {
+    const TempFolder dir;
+    WriteFile(dir / "a.bin.!dl", "[Setup]\nFileSize=10000\n[Chunks]\n" + c.chunks);
+    TDownLoadChunk pool;
+    pool.StartFromFile(dir / "a.bin.!dl", 1, 10000);
+    EXPECT_EQ(pool.Remaining(), c.remaining) << c.label;
+    if (!c.ranges.empty()) {
+      EXPECT_EQ(pool.Ranges(), c.ranges) << c.label;
+    }
+    pool.Discard();
+  }
+}
+
+TEST(DownLoadChunk, ClosingRecordsTheMissingRangesOrDeletesTheResumeFile) {
+  const TempFolder dir;
+  const std::string resume_file = dir / "a.bin.!dl";
+  WriteFile(resume_file, "[Setup]\nFileSize=3000000\n[Chunks]\nChunk000=1-2\nChunk001=3-4\nChunk002=5-6\n");
+  {
+    TDownLoadChunk pool;
+    pool.StartFresh(resume_file, 4, 3000000);
+    pool.TakeRange();
+    pool.AddRange(7, 9);
+  }
+  const std::vector<TDownloadRange> saved = ResumeChunks(resume_file);
+  ASSERT_EQ(saved.size(), 4u);
+  EXPECT_EQ(saved.back(), (TDownloadRange{7, 9}));
+  EXPECT_NE(ReadFile(resume_file).find("FileSize=3000000"), std::string::npos);
+  EXPECT_EQ(ResumeFileSize(resume_file), 3000000);
+  {
+    TDownLoadChunk pool;
+    pool.StartFromFile(resume_file, 1, 3000000);
+    while (pool.TakeRange()) {
+    }
+  }
+  EXPECT_FALSE(FileExists(resume_file));
+}
+
+TEST(DownLoadChunk, RecordsNothingAfterClosingOrDiscarding) {
+  const TempFolder dir;
+  const std::string resume_file = dir / "a.bin.!dl";
+  WriteFile(resume_file, "[Setup]\nFileSize=100\n");
+  TDownLoadChunk pool;
+  pool.StartFresh(resume_file, 1, 100);
+  pool.Discard();
+  EXPECT_FALSE(FileExists(resume_file));
+  pool.Close();
+  EXPECT_FALSE(FileExists(resume_file));
+}
+
+}  // namespace
+}  // namespace corvane
