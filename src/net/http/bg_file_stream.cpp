@@ -1,6 +1,7 @@
 #include "net/http/bg_file_stream.h"
 
 #include <exception>
+#include <new>
 
 namespace corvane {
 
@@ -17,21 +18,40 @@ TBGFileStream::~TBGFileStream() { Close(); }
 
 bool TBGFileStream::Write(const void* bytes, size_t length, int64_t offset) {
   if (!open_ || bytes == nullptr || length == 0 || offset < 0) return false;
-  std::string data(static_cast<const char*>(bytes), length);
-  std::unique_lock lock(mutex_);
-  // A block larger than the whole limit still goes in once the queue is empty.
-  space_ready_.wait(lock, [&] { return closing_ || failed_ || queued_bytes_ == 0 || queued_bytes_ + length <= queue_limit_; });
-  if (closing_ || failed_) return false;
-  queue_.emplace(offset, std::move(data));
-  queued_bytes_ += length;
-  lock.unlock();
+  {
+    std::unique_lock lock(mutex_);
+    // A block larger than the whole limit still goes in once the queue is empty.
+    space_ready_.wait(lock, [&] { return closing_ || failed_ || queued_bytes_ == 0 || queued_bytes_ + length <= queue_limit_; });
+    if (closing_ || failed_) return false;
+    // The room is taken before the copy is made, so that waiting writers hold no copies.
+    queued_bytes_ += length;
+    ++copying_;
+  }
+  std::string data;
+  bool copied = true;
+  try {
+    data.assign(static_cast<const char*>(bytes), length);
+  } catch (const std::bad_alloc&) {
+    copied = false;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    if (copied) {
+      queue_.emplace(offset, std::move(data));
+    } else {
+      queued_bytes_ -= length;
+    }
+    --copying_;
+  }
   work_ready_.notify_one();
-  return true;
+  space_ready_.notify_all();
+  return copied;
 }
 
 bool TBGFileStream::TakeNext(int64_t& offset, std::string& data) {
   std::unique_lock lock(mutex_);
-  work_ready_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+  // Closing ends the thread only when no accepted block is still being copied in.
+  work_ready_.wait(lock, [this] { return !queue_.empty() || (closing_ && copying_ == 0); });
   if (queue_.empty()) return false;
   const auto first = queue_.begin();
   offset = first->first;
@@ -72,7 +92,7 @@ void TBGFileStream::Run() {
   space_ready_.notify_all();
 }
 
-bool TBGFileStream::Close() {
+bool TBGFileStream::Close(bool flush_to_disk) {
   const std::lock_guard close_lock(close_mutex_);
   if (closed_) return close_result_;
   closed_ = true;
@@ -84,7 +104,7 @@ bool TBGFileStream::Close() {
   work_ready_.notify_all();
   space_ready_.notify_all();
   thread_.join();
-  const bool flushed = write_through_ || file_.Flush();
+  const bool flushed = write_through_ || !flush_to_disk || file_.Flush();
   file_.Close();
   const std::lock_guard lock(mutex_);
   if (!flushed && !failed_) {

@@ -22,13 +22,13 @@ namespace corvane {
 // enough, so memory stays bounded when the disk is slower than the network.
 class TBGFileStream {
 public:
-  static constexpr size_t kDefaultQueueLimit = 64 * 1024 * 1024;
+  static constexpr size_t kDefaultQueueLimit = 32 * 1024 * 1024;
 
   struct Options {
     FileOpenMode open_mode = FileOpenMode::kKeep;
     size_t queue_limit = kDefaultQueueLimit;
-    // Every block reaches the disk before the next is written. Without it the file is flushed to
-    // the disk once, by Close, which is what a resume record needs at a far lower cost.
+    // Every block reaches the disk before the next is written. Without it the file reaches the
+    // disk when Close flushes it, which is what a resume record needs, at a far lower cost.
     bool write_through = false;
   };
 
@@ -46,10 +46,11 @@ public:
   // nothing queued, when the file is not open, the writer is closed or has failed, no bytes are
   // given or offset is negative.
   bool Write(const void* bytes, size_t length, int64_t offset);
-  // Writes every queued block, flushes the file to the disk, closes it and ends the thread; later
-  // Writes are refused. True when every accepted block reached the disk. Any thread but the
+  // Writes every queued block, closes the file and ends the thread; later Writes are refused.
+  // flush_to_disk: the data reaches the disk first, as it must before a resume record lists the
+  // ranges it holds. True when every accepted block was written (and flushed). Any thread but the
   // writer's; a second call returns the first one's result.
-  bool Close();
+  bool Close(bool flush_to_disk = true);
 
   // A block could not be written (disk full, I/O error): the file lacks data that was accepted.
   bool Failed() const;
@@ -71,7 +72,8 @@ private:
   std::condition_variable space_ready_;
   // Equal offsets keep their arrival order.
   std::multimap<int64_t, std::string> queue_;
-  size_t queued_bytes_ = 0;  // includes the block being written until its write returns
+  size_t queued_bytes_ = 0;  // includes blocks being copied in and the one being written
+  int copying_ = 0;          // Writes that have taken room and are copying their block
   bool closing_ = false;
   bool failed_ = false;
   std::string error_text_;

@@ -100,17 +100,8 @@ void TDownLoadChunk::StartFromFile(const std::string& resume_file, int minimum_c
 }
 
 void TDownLoadChunk::Load(const std::string& resume_file, int64_t file_size) {
-  std::vector<TDownloadRange> loaded;
-  const std::optional<std::string> text = ReadWholeFile(resume_file, kResumeFileLimit);
-  if (text) {
-    const IniDocument document(*text);
-    for (int index = 0; index < kMaxResumeEntries; ++index) {
-      const std::optional<std::string> value = document.Find(kChunksSection, ChunkKey(index));
-      if (!value || value->empty()) break;
-      if (const std::optional<TDownloadRange> range = ParseEntry(*value, file_size)) loaded.push_back(*range);
-    }
-  }
-  loaded = WithoutOverlaps(loaded);
+  const std::vector<TDownloadRange> loaded =
+      ResumeRangesFromText(ReadWholeFile(resume_file, kResumeFileLimit).value_or(""), file_size);
   const std::lock_guard lock(mutex_);
   resume_file_ = resume_file;
   for (const TDownloadRange& range : loaded) {
@@ -160,6 +151,17 @@ void TDownLoadChunk::Discard() {
   ResetFileAttributes(resume_file_);
   RemoveFile(resume_file_);
   resume_file_.clear();
+}
+
+std::vector<TDownloadRange> ResumeRangesFromText(std::string_view text, int64_t file_size) {
+  std::vector<TDownloadRange> listed;
+  const IniDocument document(text);
+  for (int index = 0; index < TDownLoadChunk::kMaxResumeEntries; ++index) {
+    const std::optional<std::string> value = document.Find(kChunksSection, ChunkKey(index));
+    if (!value || value->empty()) break;
+    if (const std::optional<TDownloadRange> range = ParseEntry(*value, file_size)) listed.push_back(*range);
+  }
+  return WithoutOverlaps(listed);
 }
 
 int64_t ResumeFileSize(const std::string& resume_file) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -65,6 +66,11 @@ private:
   int64_t remaining_ = 0;
   std::string resume_file_;  // empty: nothing is recorded
 };
+
+// The ranges that the "Chunks" section of a resume file's text lists, in its order: entries are
+// read from "Chunk000" on up to the first missing or empty one; those that are malformed, lie
+// outside a file of file_size bytes or overlap an earlier one are skipped.
+std::vector<TDownloadRange> ResumeRangesFromText(std::string_view text, int64_t file_size);
 
 // Reads the decimal "FileSize" of the resume file's "Setup" section; -1 when it has none.
 int64_t ResumeFileSize(const std::string& resume_file);

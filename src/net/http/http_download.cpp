@@ -1,5 +1,6 @@
 #include "net/http/http_download.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "net/http/download_files.h"
@@ -352,70 +353,114 @@ void THttpDownload::HandOutFirstRanges(const std::string& etag) {
   for (size_t slot = 1; slot < workers_.size(); ++slot) {
     if (workers_[slot] == nullptr) continue;
     std::optional<RangeRequest> next = TakeNextRequest();
-    if (!next) break;
+    if (!next) {
+      ++idle_count_;
+      break;
+    }
     if (!etag.empty()) next->request->SetHeader("ETag", etag);
     workers_[slot]->StartRequest(std::move(next->request), next->range);
   }
 }
 
+THttpDownload::RangeRequest THttpDownload::RequestFor(TDownloadRange range) const {
+  auto request = std::make_unique<THttpHeader>();
+  request->SetRequest("GET", url_);
+  request->SetRange(range.First, range.Last);
+  return RangeRequest{std::move(request), range};
+}
+
 std::optional<THttpDownload::RangeRequest> THttpDownload::TakeNextRequest() {
   if (pool_ == nullptr) return std::nullopt;
   const std::optional<TDownloadRange> range = pool_->TakeRange();
-  if (!range) {
-    ++idle_count_;
-    return std::nullopt;
-  }
-  auto request = std::make_unique<THttpHeader>();
-  request->SetRequest("GET", url_);
-  request->SetRange(range->First, range->Last);
-  return RangeRequest{std::move(request), *range};
+  if (!range) return std::nullopt;
+  return RequestFor(*range);
 }
 
-// True when the download must report an error: every slot has found the pool empty.
+// Under lock_: the upper half of what another worker has still to deliver of its range, when
+// both halves are worth a request. Keeps every connection busy to the end instead of leaving
+// the last ranges to a few.
+std::optional<THttpDownload::RangeRequest> THttpDownload::TakeOverTail(const THttpWorker& thief) {
+  THttpWorker::Assignment* widest = nullptr;
+  const auto left = [](const THttpWorker::Assignment& assigned) { return assigned.range.Last + 1 - assigned.delivered; };
+  for (const std::unique_ptr<THttpWorker>& other : workers_) {
+    if (other == nullptr || other.get() == &thief || !other->Assigned()) continue;
+    if (widest == nullptr || left(*other->Assigned()) > left(*widest)) widest = &*other->Assigned();
+  }
+  if (widest == nullptr || left(*widest) < 2 * kSmallestTakeOver) return std::nullopt;
+  const int64_t kept_last = widest->delivered + left(*widest) / 2 - 1;
+  const TDownloadRange tail{kept_last + 1, widest->range.Last};
+  widest->range.Last = kept_last;
+  return RequestFor(tail);
+}
+
+// Under lock_. True when the download must report an error: every slot has found nothing to do.
 bool THttpDownload::GiveNextRange(THttpWorker& worker) {
   std::optional<RangeRequest> next = TakeNextRequest();
+  if (!next) next = TakeOverTail(worker);
   if (next) {
     worker.StartRequest(std::move(next->request), next->range);
     return false;
   }
   worker.StopWatching();
-  return idle_count_.load() >= connection_count_.load();
+  return ++idle_count_ >= connection_count_.load();
+}
+
+// Under lock_: what the worker's range still lacks goes back to the pool.
+void THttpDownload::PutBackRest(THttpWorker& worker) {
+  std::optional<THttpWorker::Assignment>& assigned = worker.Assigned();
+  if (!assigned) return;
+  if (pool_ != nullptr && assigned->delivered <= assigned->range.Last) {
+    pool_->AddRange(assigned->delivered, assigned->range.Last);
+  }
+  assigned.reset();
 }
 
 // ---- data and the end of requests -------------------------------------------------------------
 
-bool THttpDownload::OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) {
+HttpWorkerEvents::DataVerdict THttpDownload::OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) {
   const TState state = state_.load();
-  if (state == TState::kClosing || state == TState::kFailed || writer_ == nullptr) return false;
-  const std::optional<TDownloadRange>& range = worker.HeldRange();
-  if (range && offset + static_cast<int64_t>(count) - 1 > range->Last) {
-    worker.NoteFailure(worker.PeerText() + ": more bytes than the range " + worker.Request().GetHeader("Range"));
-    return false;
+  if (state == TState::kClosing || state == TState::kFailed || writer_ == nullptr) return DataVerdict::kRefused;
+  size_t taken = count;
+  bool filled = false;
+  {
+    const std::lock_guard lock(lock_);
+    if (std::optional<THttpWorker::Assignment>& assigned = worker.Assigned()) {
+      // Bytes beyond the range: a longer answer than asked for, or a tail another worker took over.
+      const int64_t room = std::max<int64_t>(assigned->range.Last + 1 - offset, 0);
+      if (static_cast<int64_t>(count) >= room) {
+        taken = static_cast<size_t>(room);
+        filled = true;
+      }
+      assigned->delivered = offset + static_cast<int64_t>(taken);
+    }
   }
-  if (!writer_->Write(bytes, count, offset)) {
+  if (taken > 0 && !writer_->Write(bytes, taken, offset)) {
     if (writer_->Failed()) Fail("cannot write " + PartialPath() + ": " + writer_->ErrorText());
-    return false;
+    return DataVerdict::kRefused;
   }
   fruitless_takes_.store(0);
-  const int64_t received = received_bytes_ += static_cast<int64_t>(count);
+  const int64_t received = received_bytes_ += static_cast<int64_t>(taken);
   if (OnReceiveProgress) OnReceiveProgress(*this, Elapsed(), received, file_size_.load());
-  return true;
+  return filled ? DataVerdict::kRangeFilled : DataVerdict::kTaken;
 }
 
 void THttpDownload::OnDone(THttpWorker& worker) {
-  std::optional<TDownloadRange>& range = worker.HeldRange();
-  const int64_t position = worker.Response().Position();
-  // A server may answer with less than the range asked for; the rest is fetched again.
-  if (range && pool_ != nullptr && position <= range->Last) pool_->AddRange(position, range->Last);
-  range.reset();
   if (file_size_.load() == 0) file_size_.store(worker.Response().Received);
-  if (received_bytes_.load() >= file_size_.load()) {
+  bool complete = false;
+  bool report = false;
+  {
+    const std::lock_guard lock(lock_);
+    // A server may answer with less than the range asked for; the rest is fetched again.
+    PutBackRest(worker);
+    complete = received_bytes_.load() >= file_size_.load();
+    if (!complete && !StateIs(TState::kClosing)) report = GiveNextRange(worker);
+  }
+  if (complete) {
     worker.StopWatching();
     Finish(worker.Response().ContentCodingBits());
-    return;
+  } else if (report) {
+    RaiseError();
   }
-  if (StateIs(TState::kClosing)) return;
-  if (GiveNextRange(worker)) RaiseError();
 }
 
 void THttpDownload::OnFail(THttpWorker& worker) {
@@ -435,15 +480,12 @@ bool THttpDownload::HandleFailure(THttpWorker& worker) {
     Fail(worker.FailureText() + " (the server does not resume this file)");
     return true;
   }
-  std::optional<TDownloadRange>& range = worker.HeldRange();
-  if (!range) {
+  if (!worker.Assigned()) {
     if (StateIs(TState::kFailed)) return true;
     worker.StopWatching();
     return false;
   }
-  const int64_t position = worker.Response().Position();
-  if (position <= range->Last) pool_->AddRange(position, range->Last);
-  range.reset();
+  PutBackRest(worker);
   const bool fruitless = worker.Response().Received == 0;
   const TState state = state_.load();
   if (state == TState::kFailed) return true;
@@ -492,7 +534,8 @@ std::string THttpDownload::FinishFile(int coding_bits) {
   const std::string tmp = PartialPath();
   const std::string target = folder_ + FileName();
   if (writer_ == nullptr) return "nothing was written to " + tmp;
-  if (!writer_->Close()) return "cannot write " + tmp + ": " + writer_->ErrorText();
+  // No flush to the disk: no resume record will list what the file holds.
+  if (!writer_->Close(false)) return "cannot write " + tmp + ": " + writer_->ErrorText();
   if (coding_bits != 0) {
     std::string error_text;
     const bool inflated = InflateFileInto(tmp, target, coding_bits, error_text);

@@ -44,6 +44,9 @@ public:
   static constexpr uint32_t kStallMs = THttpWorker::kStaleAfterMs;
   // Takes of ranges in a row that bring no byte, per connection, before the download fails.
   static constexpr int kFruitlessTakesPerConnection = 3;
+  // A worker with nothing left in the pool takes over the upper half of what another still has
+  // to deliver of its range when each half holds at least this much.
+  static constexpr int64_t kSmallestTakeOver = static_cast<int64_t>(THttpWorker::kTransferBufferSize);
   static constexpr int kRenameAttempts = 100;
   static constexpr uint32_t kRenamePauseMs = 100;
 
@@ -84,7 +87,7 @@ private:
 
   HttpWorkerEvents& Events() { return *this; }
   Judgement OnResponse(THttpWorker& worker) override;
-  bool OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) override;
+  DataVerdict OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) override;
   void OnDone(THttpWorker& worker) override;
   void OnFail(THttpWorker& worker) override;
 
@@ -102,8 +105,11 @@ private:
   void StartNewFile(const std::string& resume_file, const std::string& tmp);
   void OpenWriter(const std::string& path, FileOpenMode mode);
   void HandOutFirstRanges(const std::string& etag);
+  RangeRequest RequestFor(TDownloadRange range) const;
   std::optional<RangeRequest> TakeNextRequest();
+  std::optional<RangeRequest> TakeOverTail(const THttpWorker& thief);
   bool GiveNextRange(THttpWorker& worker);
+  void PutBackRest(THttpWorker& worker);
   bool HandleFailure(THttpWorker& worker);
   bool RetryRange(THttpWorker& worker, bool fruitless);
   void Finish(int coding_bits);
@@ -148,7 +154,7 @@ private:
   std::atomic<bool> finished_{false};
   std::atomic<bool> reported_{false};
 
-  // Serialises failure handling and every change of the worker slots.
+  // Serialises failure handling, every change of the worker slots and of their assignments.
   std::mutex lock_;
   std::vector<std::unique_ptr<THttpWorker>> workers_;
 };

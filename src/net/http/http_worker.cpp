@@ -55,7 +55,8 @@ THttpWorker::~THttpWorker() {
 void THttpWorker::StartRequest(std::unique_ptr<THttpHeader> request, std::optional<TDownloadRange> range) {
   const std::lock_guard lock(mutex_);
   request_ = std::move(request);
-  held_range_ = range;
+  assigned_.reset();
+  if (range) assigned_ = Assignment{*range, range->First};
   response_.Clear();
   response_.RangeStart = request_->RangeStart;
   response_.RangeEnd = request_->RangeEnd;
@@ -171,9 +172,19 @@ bool THttpWorker::SendRequest() {
 bool THttpWorker::HandOn() {
   const size_t count = fill_;
   fill_ = 0;
-  if (!events_.OnData(*this, buffer_.get(), count, response_.Position())) return Fail("the data was refused");
-  response_.Received += static_cast<int64_t>(count);
-  return true;
+  switch (events_.OnData(*this, buffer_.get(), count, response_.Position())) {
+    case HttpWorkerEvents::DataVerdict::kTaken:
+      response_.Received += static_cast<int64_t>(count);
+      return true;
+    case HttpWorkerEvents::DataVerdict::kRangeFilled:
+      response_.Received += static_cast<int64_t>(count);
+      range_filled_ = true;
+      return false;
+    case HttpWorkerEvents::DataVerdict::kRefused:
+      if (failure_text_.empty()) Fail(PeerText() + ": the data was refused");
+      return false;
+  }
+  return false;
 }
 
 bool THttpWorker::ReadBody() {
@@ -183,15 +194,21 @@ bool THttpWorker::ReadBody() {
     fill_ += piece.size();
     return true;
   };
+  range_filled_ = false;
   WatchedInput input(*this);
   const bool complete = ReadResponseBody(input, response_, collect, terminated_);
+  // A range whose tail another worker has taken over ends before its body does.
+  if (range_filled_) {
+    fill_ = 0;
+    return true;
+  }
   if (!complete && failure_text_.empty()) {
     Fail(PeerText() + ": the body ended early at offset " + std::to_string(response_.Position() + static_cast<int64_t>(fill_)) +
          ": " + socket_.LastErrorText());
   }
   // What a broken chunk framing left in the buffer may not be data.
   const bool keep_rest = complete || !response_.IsChunked();
-  if (fill_ > 0 && keep_rest && !HandOn()) return false;
+  if (fill_ > 0 && keep_rest && !HandOn()) return range_filled_;
   fill_ = 0;
   return complete;
 }

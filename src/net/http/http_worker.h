@@ -23,11 +23,16 @@ class THttpWorker;
 class HttpWorkerEvents {
 public:
   enum class Judgement { kFail, kReadBody, kSendAgain };
+  enum class DataVerdict {
+    kTaken,        // read on
+    kRangeFilled,  // the worker's range is complete with these bytes: the body ends here
+    kRefused,      // the transfer fails
+  };
 
   // Judges a response head.
   virtual Judgement OnResponse(THttpWorker& worker) = 0;
-  // Body data for the file offset; false stops the transfer.
-  virtual bool OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) = 0;
+  // Body data for the file offset.
+  virtual DataVerdict OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) = 0;
   // The body was received completely.
   virtual void OnDone(THttpWorker& worker) = 0;
   // The request failed, or the thread is ending.
@@ -54,7 +59,7 @@ public:
   THttpWorker& operator=(const THttpWorker&) = delete;
 
   // Gives the worker a new request and wakes it. range: the pool's range that the request fetches
-  // (none for the first request of a download).
+  // (none for the first request of a download); the downloader calls this under its lock.
   void StartRequest(std::unique_ptr<THttpHeader> request, std::optional<TDownloadRange> range);
 
   int Slot() const { return slot_; }
@@ -63,8 +68,13 @@ public:
   THttpHeader& Response() { return response_; }
   const std::string& PeerText() const { return socket_.PeerText(); }
   const std::string& Address() const { return address_; }
-  // The pool's range this worker holds; reset it once the range is accounted for.
-  std::optional<TDownloadRange>& HeldRange() { return held_range_; }
+  // The pool's range this worker fetches and the offset up to which it has delivered it. The
+  // downloader keeps both under its lock: another worker may take over the range's tail.
+  struct Assignment {
+    TDownloadRange range;
+    int64_t delivered = 0;
+  };
+  std::optional<Assignment>& Assigned() { return assigned_; }
   // Why the last request failed, in words for an error text. A judgement of OnResponse may note
   // its own reason, which the worker then keeps.
   const std::string& FailureText() const { return failure_text_; }
@@ -95,7 +105,8 @@ private:
   TBlockSocket socket_;
   std::unique_ptr<THttpHeader> request_;
   THttpHeader response_;
-  std::optional<TDownloadRange> held_range_;
+  std::optional<Assignment> assigned_;
+  bool range_filled_ = false;
   std::unique_ptr<char[]> buffer_;
   size_t fill_ = 0;
   std::string failure_text_;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +265,38 @@ TEST(HttpDownloadFaults, AStalledWorkerIsReplacedAndItsRangeFinished) {
   const auto stalled = std::find_if(ranges.begin(), ranges.end(), [&](const TDownloadRange& r) { return r.First == stalled_first.load(); });
   ASSERT_NE(stalled, ranges.end());
   EXPECT_EQ(ranges.back(), (TDownloadRange{stalled->First + 1000, stalled->Last}));
+}
+
+TEST(HttpDownloadFaults, AnIdleWorkerTakesOverTheTailOfAStalledRange) {
+  const std::string content = FileContent(8 * kMiB);
+  std::atomic<int64_t> stalled_first{-1};
+  HttpTestServer server(ServeContent(content, {}, Faulty(1, [&](const HttpTestRequest& request, HttpTestResponse& response) {
+    stalled_first = request.Range()->first;
+    response.pause_at_body_byte = 0;
+    response.pause_ms = 60000;
+  })));
+  const TempFolder dir;
+  FakeClock clock;
+  THttpDownload download(2, clock);
+  DownloadWatch watch(download);
+  download.Start(server.Url("/a.bin"), dir.Path(), 0);
+  // The stalled range (two MiB, nothing delivered) keeps its lower half; the other worker asks
+  // for the upper half once the pool is empty.
+  std::optional<TDownloadRange> tail;
+  ASSERT_TRUE(DownloadWatch::WaitUntil([&] {
+    const std::vector<TDownloadRange> ranges = RequestedRanges(server.Requests());
+    const auto stalled = std::find_if(ranges.begin(), ranges.end(), [&](const TDownloadRange& r) { return r.First == stalled_first.load(); });
+    if (stalled == ranges.end()) return false;
+    const TDownloadRange upper{stalled->First + stalled->Size() / 2, stalled->Last};
+    if (std::find(ranges.begin(), ranges.end(), upper) == ranges.end()) return false;
+    tail = upper;
+    return true;
+  }));
+  ASSERT_TRUE(DownloadWatch::WaitUntil([&] { return download.ReceivedBytes() == 8 * kMiB - (tail->First - stalled_first.load()); }));
+  clock.Advance(THttpDownload::kStallMs + 1);
+  ASSERT_TRUE(watch.Wait());
+  EXPECT_EQ(watch.Completions(), 1) << download.ErrorText();
+  EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
 }
 
 TEST(HttpDownloadFaults, ABrokenTransferWithoutRangesIsReported) {

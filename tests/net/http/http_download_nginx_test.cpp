@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "net/http/download_fixture.h"
@@ -39,9 +40,9 @@ TEST(HttpDownloadNginx, FetchesSixtyFourMiBOverFiveConnectionsWithItsDate) {
   EXPECT_TRUE(ReadFile(dir / "client.pak") == content);
   EXPECT_EQ(FileLastWriteTime(dir / "client.pak"), FileLastWriteTime(root / "client.pak"));
   EXPECT_FALSE(FileExists(dir / "client.pak.!dl"));
-  // The probe and sixteen ranges of four MiB.
+  // The probe and sixteen ranges of four MiB, and any tails taken over from slower workers.
   const std::string log = nginx.WaitForAccessLog(17);
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 17) << log;
+  EXPECT_GE(std::count(log.begin(), log.end(), '\n'), 17) << log;
 }
 
 }  // namespace

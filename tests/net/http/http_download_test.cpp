@@ -71,13 +71,17 @@ TEST(HttpDownload, FetchesRangesOverFiveConnectionsAndReplacesTheOldFile) {
   EXPECT_FALSE(FileExists(dir / "a.bin.!dl"));
   EXPECT_EQ(FileLastWriteTime(dir / "a.bin"), kLastModifiedTime);
   const std::vector<HttpTestRequest> requests = server.Requests();
-  ASSERT_EQ(requests.size(), 17u);
+  ASSERT_GE(requests.size(), 17u);
   EXPECT_EQ(requests[0].target, "/patch/a.bin");
   EXPECT_EQ(requests[0].Header("Range"), "Bytes=0-0");
-  // Sixteen ranges, every byte asked for once.
+  // The sixteen ranges of the split were asked for (a worker may also have taken over the tail of
+  // a slower one's range), and nothing beyond the file.
   const std::vector<TDownloadRange> ranges = RequestedRanges(requests);
-  EXPECT_EQ(ranges.size(), 16u);
-  EXPECT_EQ(TotalSize(ranges), 10 * kMiB);
+  TDownLoadChunk split;
+  split.StartFresh("", 10, 10 * kMiB);
+  while (const std::optional<TDownloadRange> range = split.TakeRange()) {
+    EXPECT_NE(std::find(ranges.begin(), ranges.end(), *range), ranges.end()) << range->First;
+  }
   EXPECT_EQ(Joined(ranges), (std::vector<TDownloadRange>{{0, 10 * kMiB - 1}}));
 }
 
@@ -243,7 +247,6 @@ TEST(HttpDownload, ResumesAfterDestructionFetchingOnlyTheMissingRanges) {
   second.erase(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(before));
   const std::vector<TDownloadRange> fetched = RequestedRanges(second);
   EXPECT_EQ(Joined(fetched), Joined(chunks));
-  EXPECT_EQ(TotalSize(fetched), TotalSize(chunks));
 }
 
 TEST(HttpDownload, StartsAfreshWhenTheResumeFileIsForAnotherSize) {
@@ -262,7 +265,6 @@ TEST(HttpDownload, StartsAfreshWhenTheResumeFileIsForAnotherSize) {
   }
   EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
   const std::vector<TDownloadRange> fetched = RequestedRanges(server.Requests());
-  EXPECT_EQ(TotalSize(fetched), 2 * kMiB);
   EXPECT_EQ(Joined(fetched), (std::vector<TDownloadRange>{{0, 2 * kMiB - 1}}));
 }
 

@@ -1,0 +1,151 @@
+#!/bin/bash
+# One file from nginx on loopback by `corvane download` (5 connections) beside `aria2c -x5 -s5`
+# and `curl` (one connection), alternating which goes first, several runs; every result is
+# compared with the served file (untimed). Two scenarios:
+#   unlimited  a MIB file at full loopback speed;
+#   limited    a LIMITED_MIB file while nginx limits each connection to RATE bytes per second,
+#              which shows what five connections buy.
+# Prints the median wall time and peak resident memory (GNU time) of each side and the ratios.
+# Goals: unlimited ours/aria2c wall <= 1.0; limited throughput >= 4.5 x curl's and above
+# aria2c's; peak memory of ours <= 128 MiB.
+# nginx's limit_rate lets each request send one second's worth at once before it throttles, so a
+# client that makes more requests (ours: 16 ranges, aria2c: 5 segments, curl: 1) gets more of
+# that head start; the file is large enough for the limit to dominate all the same.
+# usage: bench/download_vs_peers.sh [BIN_DIR [RUNS [MIB [LIMITED_MIB [RATE]]]]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=${1:-build/bin}
+runs=${2:-5}
+mib=${3:-512}
+limited_mib=${4:-256}
+rate=${5:-8388608}
+corvane=$bin/corvane
+[ -x "$corvane" ] || { echo "$corvane is missing; build first" >&2; exit 1; }
+for tool in aria2c curl nginx; do
+  command -v "$tool" > /dev/null || [ -x "/usr/sbin/$tool" ] || { echo "$tool is missing (apt-get install -y aria2 curl nginx-light)" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: apt-get install -y time" >&2; exit 1; }
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+
+work=$(mktemp -d /tmp/corvane-download-bench.XXXXXX)
+nginx_pid=""
+stop_nginx() {
+  if [ -n "$nginx_pid" ]; then
+    kill "$nginx_pid" 2> /dev/null || true
+    wait "$nginx_pid" 2> /dev/null || true
+    nginx_pid=""
+  fi
+}
+trap 'stop_nginx; rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# start_nginx LIMIT: serves $work/www on a free port, each connection limited to LIMIT bytes/s (0: none).
+start_nginx() {
+  local limit=$1 state=$work/nginx
+  rm -rf "$state"
+  mkdir -p "$state"
+  port=$(free_port)
+  cat > "$state/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $state/nginx.pid;
+error_log $state/error.log warn;
+events { worker_connections 256; }
+http {
+  access_log off;
+  client_body_temp_path $state/client_body;
+  proxy_temp_path $state/proxy;
+  fastcgi_temp_path $state/fastcgi;
+  uwsgi_temp_path $state/uwsgi;
+  scgi_temp_path $state/scgi;
+  default_type application/octet-stream;
+  sendfile on;
+  server_tokens off;
+  server {
+    listen 127.0.0.1:$port;
+    root $work/www;
+    limit_rate $limit;
+  }
+}
+CONF
+  "$nginx_bin" -p "$state/" -c "$state/nginx.conf" -e "$state/error.log" > "$state/stderr.log" 2>&1 &
+  nginx_pid=$!
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/" && return 0
+    sleep 0.05
+  done
+  echo "nginx did not start:" >&2
+  cat "$state/error.log" "$state/stderr.log" >&2
+  exit 1
+}
+
+# timed SIDE SCENARIO COMMAND...: appends "wall_seconds peak_kib" to $work/SCENARIO.SIDE.
+timed() {
+  local side=$1 scenario=$2 status=0
+  shift 2
+  /usr/bin/time -f "%e %M" -o "$work/one" "$@" > "$work/$side.out" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { echo "$side failed (exit $status):" >&2; tail -n 20 "$work/$side.out" >&2; exit 1; }
+  cat "$work/one" >> "$work/$scenario.$side"
+}
+
+# run_side SIDE SCENARIO NAME: one download of NAME into a fresh folder, then the check.
+run_side() {
+  local side=$1 scenario=$2 name=$3 out=$work/out
+  local url=http://127.0.0.1:$port/$name
+  rm -rf "$out"
+  mkdir -p "$out"
+  case "$side" in
+    ours) timed ours "$scenario" "$corvane" download "$url" "$out" --connections 5 ;;
+    aria2c) timed aria2c "$scenario" aria2c -x5 -s5 --file-allocation=none --allow-overwrite=true \
+              --console-log-level=warn --summary-interval=0 --download-result=hide -d "$out" -o "$name" "$url" ;;
+    curl) timed curl "$scenario" curl -sS -o "$out/$name" "$url" ;;
+  esac
+  cmp -s "$work/www/$name" "$out/$name" || { echo "$side: $name differs from the served file" >&2; exit 1; }
+  rm -rf "$out"
+}
+
+scenario() {
+  local scenario=$1 name=$2 limit=$3 i=0
+  start_nginx "$limit"
+  cat "$work/www/$name" > /dev/null  # served from the page cache
+  while [ "$i" -lt "$runs" ]; do
+    case $((i % 3)) in
+      0) order="ours aria2c curl" ;;
+      1) order="aria2c curl ours" ;;
+      *) order="curl ours aria2c" ;;
+    esac
+    for side in $order; do run_side "$side" "$scenario" "$name"; done
+    i=$((i + 1))
+  done
+  stop_nginx
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+wall() { cut -d' ' -f1 "$work/$1.$2" | median; }
+peak_mib() { cut -d' ' -f2 "$work/$1.$2" | sort -n | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'; }
+
+report() {
+  local scenario=$1 size_mib=$2
+  echo "== $scenario: $size_mib MiB, $runs runs (median wall, highest peak memory)"
+  for side in ours aria2c curl; do
+    awk -v s="$side" -v w="$(wall "$scenario" "$side")" -v m="$(peak_mib "$scenario" "$side")" -v n="$size_mib" \
+      'BEGIN { printf "  %-7s wall %7.3f s  %8.1f MiB/s  peak %7.1f MiB\n", s, w, n / w, m }'
+  done
+  awk -v o="$(wall "$scenario" ours)" -v a="$(wall "$scenario" aria2c)" -v c="$(wall "$scenario" curl)" \
+    'BEGIN { printf "  wall ratio ours/aria2c %.3f, ours/curl %.3f; throughput ours/curl %.2f x, ours/aria2c %.2f x\n", o / a, o / c, c / o, a / o }'
+}
+
+mkdir -p "$work/www"
+head -c $((mib * 1048576)) /dev/urandom > "$work/www/big.bin"
+head -c $((limited_mib * 1048576)) /dev/urandom > "$work/www/limited.bin"
+
+scenario unlimited big.bin 0
+scenario limited limited.bin "$rate"
+echo "corvane download vs aria2c -x5 -s5 vs curl, nginx on loopback"
+report unlimited "$mib"
+report limited "$limited_mib"
+echo "  (limited: nginx limit_rate $rate bytes/s per connection)"
