@@ -23,6 +23,7 @@ LauncherSettings ReadLauncherSettings(std::string_view path) {
   settings.DownReportPage = text("DownReportPage");
   settings.NewsPage = text("NewsPage");
   settings.VoiceSwitch = ReadIniFlag(path, kMain, "VoiceSwitch", true);
+  settings.DnsServers = text("DnsServers");
   return settings;
 }
 

@@ -22,6 +22,10 @@ struct LauncherSettings {
   std::string DownReportPage;
   std::string NewsPage;
   bool VoiceSwitch = true;
+  // An extension for closed networks, demos and tests: the DNS servers that an update run asks
+  // when the system resolver cannot name an update server, as "a.b.c.d[:port], ..."; "none"
+  // turns that fallback off; empty keeps the public resolvers (see update/dns_servers.h).
+  std::string DnsServers;
 };
 
 LauncherSettings ReadLauncherSettings(std::string_view launcher_dat_path);

@@ -9,6 +9,7 @@
 #include "corvane/download_command.h"
 #include "corvane/fetch_command.h"
 #include "corvane/publish_command.h"
+#include "corvane/update_command.h"
 
 namespace corvane::tool {
 namespace {
@@ -38,6 +39,7 @@ const std::vector<Command>& AllCommands() {
        RunFetchCommand},
       {"publish", "SOURCE OUT [--zip-min BYTES] [--package]",
        "writes the update tree of a game folder for the update servers", RunPublishCommand},
+      {"update", "[DIR] [--zone ID]", "updates a game folder as the launcher does, headless", RunUpdateCommand},
   };
   return commands;
 }

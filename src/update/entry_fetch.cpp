@@ -1,0 +1,120 @@
+// Fetching one manifest entry: download, unpack, verify.
+#include <chrono>
+#include <thread>
+
+#include "net/http/http_download.h"
+#include "net/http/text_helpers.h"
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "ui/message.h"
+#include "update/update_addresses.h"
+#include "update/update_texts.h"
+#include "update/update_thread.h"
+#include "zip/zip_reader.h"
+
+namespace corvane {
+namespace {
+
+// The skin library is loaded by the running launcher: its archive waits for the next start.
+constexpr std::string_view kSkinLibrary = "imgdata.dll";
+// Libraries that the running client shell holds open.
+constexpr std::string_view kShellLibraries[] = {"ZeriVureri.dll", "ZeriVureriShell.dll"};
+constexpr std::string_view kShellProgram = "ZeriVureriShell.exe";
+
+std::string Slashed(std::string_view url) { return ReplaceAll(url, "\\", "/"); }
+
+bool IsShellLibrary(std::string_view file) {
+  for (const std::string_view library : kShellLibraries) {
+    if (file == library) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TUpdateThread::FetchEntry(const TLocalFileInfo& entry, int32_t i, int32_t n) {
+  const std::string& file = entry.FileName;
+  const int64_t size = entry.Stamp;
+  const std::string remote = file + (entry.IsZip ? ".zip" : "");
+  const std::string url = EntryAddress(base_url_, file, entry.IsZip);
+  const std::string local = check_.LauncherFolder() + remote;
+  PostStatus(update_text::Downloading(remote, i, n));
+  CreateFolders(FolderOf(local));
+  if (!DownloadFile(url, FolderOf(local), size, ConnectionsFor(size), {check_.ValidBytes(), check_.AllBytes()},
+                    update_text::DownloadLog(Slashed(url)))) {
+    return false;
+  }
+  bool ok = true;
+  if (entry.IsZip) {
+    if (file == kSkinLibrary) return true;
+    if (IsShellLibrary(file)) KillProcessesByName(kShellProgram);
+    int64_t archive_size = -1;
+    if (UnpackEntry(local, archive_size) == 0) {
+      LogLine(update_text::UnpackFailedLog(file));
+      ok = false;
+    } else if (archive_size != size) {
+      LogLine(update_text::UnpackSizeWrongLog(file));
+      ok = false;
+    }
+    RemoveFile(local);
+  }
+  PostStatus(update_text::Verifying(remote));
+  if (ok && !check_.VerifyFile(file, entry.FileHash)) {
+    LogLine(update_text::DigestWrongLog(file));
+    ok = false;
+  }
+  if (ok) check_.AddValidBytes(size);
+  return ok;
+}
+
+// Extracts every entry of the archive into its own folder, without the stored folders.
+int32_t TUpdateThread::UnpackEntry(const std::string& archive, int64_t& archive_size) {
+  std::unique_ptr<ZipReader> reader = ZipReader::Open(archive);
+  if (reader == nullptr) return 0;
+  archive_size = static_cast<int64_t>(reader->ArchiveSize());
+  ZipReports reports;
+  reports.OnEntry = [this](const std::string& name, int32_t position, int32_t count) {
+    if (StopRequested()) return ZipEntryAnswer::kSkip;
+    PostStatus(update_text::Unpacking(FileNameOf(name), position, count));
+    return ZipEntryAnswer::kExtract;
+  };
+  reports.OnEntryProgress = [this](int32_t percent) { PostItemProgress(static_cast<uint32_t>(percent), 100); };
+  return reader->ExtractAll(FolderOf(archive), ZipFolders::kFlatten, reports);
+}
+
+// Downloads url into folder and polls the download until it ends or a stop is requested.
+bool TUpdateThread::DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
+                                 ProgressBase base, const std::string& start_log_line) {
+  {
+    THttpDownload download(connections);
+    download.OnComplete = [this](THttpDownload&) { download_state_.store(2); };
+    download.OnError = [this](THttpDownload& sender) {
+      LogLine(sender.ErrorText());
+      download_state_.store(1);
+    };
+    download.OnReceiveProgress = [this, base](THttpDownload&, uint32_t elapsed_ms, int64_t bytes, int64_t) {
+      PostTotalProgress(Low32Param(base.valid + bytes), Low32Param(base.all));
+      PostSpeed(Low32Param(bytes), elapsed_ms);
+    };
+    download.OnWriteProgress = [this](THttpDownload&, uint32_t, int64_t bytes, int64_t file_size) {
+      PostItemProgress(Low32Param(bytes), Low32Param(file_size));
+    };
+    download.SetAddresses(mirror_addresses_);
+    PostTotalProgress(Low32Param(base.valid), Low32Param(base.all));
+    PostSpeed(0, 0);
+    // Cleared before the start: a small file may complete before Start returns.
+    download_state_.store(0);
+    download.Start(url, folder, size);
+    if (!start_log_line.empty()) LogLine(start_log_line);
+    while (download_state_.load() == 0 && !StopRequested()) {
+      download.CheckTimeouts();
+      std::this_thread::sleep_for(std::chrono::milliseconds(kDownloadPollMs));
+    }
+  }
+  if (download_state_.load() != 2) return false;
+  files_fetched_.fetch_add(1);
+  bytes_fetched_.fetch_add(size);
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,96 @@
+#include "update/full_package.h"
+
+#include <memory>
+
+#include "json/json_object.h"
+#include "json/json_parser.h"
+#include "platform/fs.h"
+#include "platform/ini_document.h"
+#include "ui/message.h"
+#include "update/manifest_entry.h"
+#include "update/md5_text.h"
+#include "update/safe_relative_path.h"
+#include "update/update_addresses.h"
+#include "update/update_texts.h"
+#include "update/update_thread.h"
+#include "zip/zip_reader.h"
+
+namespace corvane {
+
+std::optional<TPackageDescription> ReadPackageDescription(std::string_view body) {
+  const std::unique_ptr<TJsonBase> root = TJson::ParseDocument(body);
+  if (!root) return std::nullopt;
+  const TJsonObject& object = *JsonAs<TJsonObject>(root.get());
+  TPackageDescription description;
+  description.File = object.TextByName("File");
+  description.MD5 = object.TextByName("MD5");
+  description.Size = SizeOf(object.ValueByName("Size"));
+  return description;
+}
+
+bool SameDigestText(std::string_view a, std::string_view b) { return !a.empty() && SameTextAscii(a, b); }
+
+bool TUpdateThread::FetchFullPackage() {
+  if (mirror_addresses_.empty()) ChooseMirrors();
+  PostStatus(update_text::FetchingPackage());
+  std::optional<TPackageDescription> description;
+  const FetchedDocument fetched = FetchDocument(PackageDescriptionAddress(base_url_), NextMirrorAddress());
+  if (fetched.ok) description = ReadPackageDescription(fetched.body);
+  if (!description) {
+    LogLine(update_text::NoPackageLog());
+    return false;
+  }
+  // The description comes from outside: a package may only land inside the launcher folder.
+  if (!IsSafeRelativePath(description->File)) {
+    LogLine(update_text::RefusedPackagePathLog(description->File));
+    return false;
+  }
+  PostTotalProgress(0, Low32Param(description->Size));
+  const std::string local = check_.LauncherFolder() + description->File;
+  // A package already on disk is unpacked; the caller then fetches whatever is still missing.
+  if (FileExists(local) && UnpackPackage(local)) return false;
+  if (StopRequested()) return false;
+  PostStatus(update_text::DownloadingFile(FileNameOf(description->File)));
+  const bool downloaded = DownloadFile(PackageAddress(base_url_, description->File), FolderOf(local), description->Size,
+                                       kEntryConnections, {0, description->Size}, {});
+  if (StopRequested()) return false;
+  if (!downloaded) {
+    PostStatus(update_text::DownloadFileFailed(description->File));
+    return false;
+  }
+  if (!FileExists(local)) return false;
+  if (UnpackPackage(local)) return true;
+  if (StopRequested()) return false;
+  PostStatus(update_text::VerifyingDownload());
+  if (!SameDigestText(FileMd5Text(local), description->MD5)) {
+    PostStatus(update_text::PackageDigestWrong(description->File));
+    RemoveFile(local);
+  }
+  return false;
+}
+
+// Extracts every entry into the package's folder, recreating the stored folders.
+bool TUpdateThread::UnpackPackage(const std::string& path) {
+  ZipReports reports;
+  reports.OnEntry = [this](const std::string& name, int32_t position, int32_t count) {
+    if (StopRequested()) return ZipEntryAnswer::kSkip;
+    PostStatus(update_text::Unpacking(FileNameOf(name), position, count));
+    return ZipEntryAnswer::kExtract;
+  };
+  reports.OnEntryProgress = [this](int32_t percent) { PostItemProgress(static_cast<uint32_t>(percent), 100); };
+  reports.OnArchiveProgress = [this](int32_t percent) { PostTotalProgress(static_cast<uint32_t>(percent), 100); };
+  PostStatus(update_text::UnpackingArchive(FileNameOf(path)));
+  int32_t extracted = 0;
+  if (std::unique_ptr<ZipReader> reader = ZipReader::Open(path)) {
+    extracted = reader->ExtractAll(FolderOf(path), ZipFolders::kRecreate, reports);
+  }
+  if (extracted == 0) {
+    PostStatus(update_text::ArchiveUnpackFailed());
+    return false;
+  }
+  if (StopRequested()) return false;
+  RemoveFile(path);
+  return true;
+}
+
+}  // namespace corvane

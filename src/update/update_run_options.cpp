@@ -1,0 +1,25 @@
+#include "update/update_run_options.h"
+
+#include "platform/ini_document.h"
+
+namespace corvane {
+
+std::optional<UpdateRunOptions> RunOptionsFor(const std::string& folder, const LauncherSettings& settings,
+                                              std::string& problem) {
+  UpdateRunOptions options;
+  options.launcher_folder = folder;
+  options.host_name = settings.Domain;
+  if (TrimBlanks(settings.DnsServers).empty()) return options;
+  std::optional<std::vector<DnsServerAddress>> servers = ParseDnsServers(settings.DnsServers);
+  if (!servers) {
+    problem =
+        "launcher.dat [Main] DnsServers is neither \"none\" nor a list of dotted IPv4 addresses "
+        "with optional \":port\": " +
+        settings.DnsServers;
+    return std::nullopt;
+  }
+  options.dns_servers = std::move(*servers);
+  return options;
+}
+
+}  // namespace corvane

@@ -1,0 +1,49 @@
+#include "update/update_texts.h"
+
+#include "platform/codepage.h"
+
+namespace corvane::update_text {
+namespace {
+
+std::string Text(std::string_view utf8) { return Utf8ToAnsi(utf8); }
+
+std::string Counted(std::string_view utf8_prefix, std::string_view name, int64_t i, int64_t n) {
+  return Text(utf8_prefix) + std::string(name) + " (" + std::to_string(i) + "/" + std::to_string(n) + ")";
+}
+
+}  // namespace
+
+std::string Checking() { return Text("正在检查更新..."); }
+std::string NetworkFault() { return Text("[网络故障]: 域名服务器故障"); }
+std::string TryAgainLater() { return Text("，请稍候再试"); }
+std::string Downloading(std::string_view remote, int32_t i, int32_t n) { return Counted("正在下载: ", remote, i, n); }
+std::string DownloadLog(std::string_view url) { return Text("下载：") + std::string(url); }
+std::string Unpacking(std::string_view name, int32_t position, int32_t count) {
+  return Counted("解压缩: ", name, position, count);
+}
+std::string UnpackFailedLog(std::string_view file) { return std::string(file) + Text(" 解压缩失败."); }
+std::string UnpackSizeWrongLog(std::string_view file) { return std::string(file) + Text(" 解压缩长度不正确."); }
+std::string Verifying(std::string_view remote) { return Text("校验文件(") + std::string(remote) + ")"; }
+std::string DigestWrongLog(std::string_view file) { return std::string(file) + Text(" MD5值不正确."); }
+std::string FetchingPackage() { return Text("正在下载完整包..."); }
+std::string NoPackageLog() { return Text("更新失败，请稍后再试"); }
+std::string DownloadingFile(std::string_view name) { return Text("下载文件: ") + std::string(name); }
+std::string DownloadFileFailed(std::string_view file) {
+  return Text("下载文件: ") + std::string(file) + Text(" 失败，请稍后再试");
+}
+std::string VerifyingDownload() { return Text("校验下载的文件..."); }
+std::string PackageDigestWrong(std::string_view file) { return std::string(file) + Text(" 校验错误，请稍后再试 "); }
+std::string UnpackingArchive(std::string_view name) { return Text("正在解压缩: ") + std::string(name); }
+std::string ArchiveUnpackFailed() { return Text("文件解压缩失败，失败，请稍后再试"); }
+
+std::string ManifestNotStored() { return Text("无法保存更新列表 data\\update.json，请检查磁盘"); }
+std::string ManifestNotLoaded() { return Text("无法读取更新列表 data\\update.json"); }
+std::string FilesLeftMissing(int64_t count) {
+  return Text("更新未完成: ") + std::to_string(count) + Text(" 个文件未能更新，请稍后再试");
+}
+std::string RunError(std::string_view what) { return Text("更新出错: ") + std::string(what); }
+std::string RefusedPackagePathLog(std::string_view file) {
+  return Text("拒绝越出程序目录的文件: ") + std::string(file);
+}
+
+}  // namespace corvane::update_text

@@ -1,0 +1,195 @@
+#include "update/update_thread.h"
+
+#include <chrono>
+#include <exception>
+
+#include "config/settings.h"
+#include "platform/fs.h"
+#include "platform/host_address.h"
+#include "ui/post_message.h"
+#include "ui/status_text.h"
+#include "update/run_log.h"
+#include "update/update_texts.h"
+
+namespace corvane {
+namespace {
+
+UpdateRunOptions Completed(UpdateRunOptions options) {
+  if (options.launcher_folder.empty()) options.launcher_folder = ProgramFolder();
+  if (!FileNameOf(options.launcher_folder).empty()) options.launcher_folder += '\\';
+  if (!options.host_addresses) options.host_addresses = HostAddressList;
+  return options;
+}
+
+uint8_t KnownUpdateNow(uint8_t value) { return value == 1 || value == 2 ? value : 0; }
+
+UpdateResult CheckResult(ScanDecision decision) {
+  switch (decision) {
+    case ScanDecision::UpToDate:
+      return UpdateResult::kNothingToDo;
+    case ScanDecision::SingleFiles:
+      return UpdateResult::kSingleFilesNeeded;
+    case ScanDecision::FullPackage:
+      return UpdateResult::kFullPackageNeeded;
+  }
+  return UpdateResult::kFailed;
+}
+
+}  // namespace
+
+TUpdateThread::TUpdateThread(WindowHandle window, std::string base_url, std::string manifest_name,
+                             std::string record_file_name, int32_t mode, UpdateRunOptions options)
+    : window_(window),
+      base_url_(std::move(base_url)),
+      manifest_name_(std::move(manifest_name)),
+      mode_(mode),
+      options_(Completed(std::move(options))),
+      check_(options_.launcher_folder, std::move(record_file_name), *this),
+      probe_([this](int32_t done, int32_t started) {
+        PostTotalProgress(static_cast<uint32_t>(done), static_cast<uint32_t>(started));
+      }) {
+  const GameClientIni ini(check_.LauncherFolder() + std::string(kGameClientIniName));
+  update_now_at_start_ = KnownUpdateNow(ini.ReadUpdateNow());
+  update_now_ = update_now_at_start_;
+  thread_ = std::thread([this] { Execute(); });
+}
+
+TUpdateThread::~TUpdateThread() {
+  RequestStop();
+  thread_.join();
+  std::vector<std::string> lines;
+  {
+    const std::lock_guard lock(log_lock_);
+    lines.swap(log_lines_);
+  }
+  WriteRunLog(check_.LauncherFolder(), lines);
+}
+
+void TUpdateThread::RequestStop() {
+  stop_requested_.store(true);
+  {
+    const std::lock_guard lock(fetch_lock_);
+    if (current_fetch_ != nullptr) current_fetch_->Abort();
+  }
+  probe_.Stop();
+}
+
+UpdateRunStatistics TUpdateThread::Statistics() const { return {files_fetched_.load(), bytes_fetched_.load()}; }
+
+void TUpdateThread::PostStatus(const std::string& text) { PostStatusText(window_, text); }
+
+void TUpdateThread::PostTotalProgress(uint32_t done, uint32_t total) {
+  PostMessage(window_, WM_TOTALPROGRESS, done, total);
+}
+
+void TUpdateThread::PostItemProgress(uint32_t position, uint32_t maximum) {
+  PostMessage(window_, WM_ITEMPROGRESS, position, maximum);
+}
+
+void TUpdateThread::PostSpeed(uint32_t bytes, uint32_t milliseconds) {
+  PostMessage(window_, WM_SPEED, bytes, milliseconds);
+}
+
+void TUpdateThread::LogLine(const std::string& text) {
+  const std::string line = LogTimePrefix(std::chrono::system_clock::now()) + text;
+  {
+    const std::lock_guard lock(log_lock_);
+    log_lines_.push_back(line);
+  }
+  DebugOutput(line);
+}
+
+void TUpdateThread::DebugOutput(const std::string& text) const {
+  if (options_.debug_output) options_.debug_output(text);
+}
+
+void TUpdateThread::WriteUpdateNow(int32_t value) const {
+  GameClientIni(check_.LauncherFolder() + std::string(kGameClientIniName)).WriteUpdateNow(value);
+}
+
+void TUpdateThread::Execute() {
+  UpdateResult result = UpdateResult::kFailed;
+  try {
+    result = RunSteps();
+  } catch (const std::exception& error) {
+    result = Failed(update_text::RunError(error.what()));
+  } catch (...) {
+    result = Failed(update_text::RunError("?"));
+  }
+  try {
+    if (check_.RecordsChanged()) check_.SaveRecords();
+  } catch (const std::exception& error) {
+    LogLine(update_text::RunError(error.what()));
+  }
+  if (!StopRequested()) PostMessage(window_, WM_UPDATEDONE, static_cast<MessageParam>(result), Low32Param(mode_));
+}
+
+// Leaves the failure as the last status and the run log's last line.
+UpdateResult TUpdateThread::Failed(const std::string& status) {
+  if (!StopRequested()) {
+    LogLine(status);
+    PostStatus(status);
+  }
+  return UpdateResult::kFailed;
+}
+
+UpdateResult TUpdateThread::RunSteps() {
+  PostStatus(update_text::Checking());
+  if (!FetchManifest()) {
+    if (StopRequested()) return UpdateResult::kFailed;
+    LogLine(update_text::NetworkFault());
+    PostStatus(update_text::NetworkFault() + update_text::TryAgainLater());
+    return UpdateResult::kFailed;
+  }
+  if (!check_.LoadLocalManifest()) return Failed(update_text::ManifestNotLoaded());
+  std::vector<TLocalFileInfo> pending;
+  check_.LoadRecords();
+  if (StopRequested()) return UpdateResult::kFailed;
+  if (update_now_ == 0) {
+    const UpdateResult check = CheckRun(pending);
+    if (check != UpdateResult::kNothingToDo) return check;
+  } else if (update_now_ == 1) {
+    check_.ScanManifest(pending);
+  }
+  if (StopRequested()) return UpdateResult::kFailed;
+  if (update_now_ == 2) {
+    // Whether or not the package came, the scan finds and fetches whatever is still not right,
+    // so that the run's result stands for verified files.
+    FetchFullPackage();
+    if (StopRequested()) return UpdateResult::kFailed;
+    update_now_ = 1;
+    pending.clear();
+    check_.ScanManifest(pending);
+  }
+  if (update_now_ == 1 && mirror_addresses_.empty()) {
+    ChooseMirrors();
+    for (const std::string& address : mirror_addresses_) DebugOutput(address);
+  }
+  FetchPasses(pending);
+  if (StopRequested()) return UpdateResult::kFailed;
+  if (update_now_ == 0) return UpdateResult::kNothingToDo;
+  // UpdateNow stays as it is, so that the next start fetches again.
+  if (!pending.empty()) return Failed(update_text::FilesLeftMissing(static_cast<int64_t>(pending.size())));
+  WriteUpdateNow(0);
+  return UpdateResult::kFetched;
+}
+
+UpdateResult TUpdateThread::CheckRun(std::vector<TLocalFileInfo>& pending) {
+  const ScanDecision decision = check_.ScanManifest(pending);
+  if (StopRequested()) return UpdateResult::kFailed;
+  WriteUpdateNow(static_cast<int32_t>(decision));
+  return CheckResult(decision);
+}
+
+void TUpdateThread::FetchPasses(std::vector<TLocalFileInfo>& pending) {
+  for (int pass = 0; pass < kFetchPasses && !pending.empty(); ++pass) {
+    const int32_t n = static_cast<int32_t>(pending.size());
+    for (int32_t k = n - 1; k >= 0; --k) {
+      if (StopRequested()) return;
+      const auto entry = pending.begin() + k;
+      if (update_now_ != 1 || FetchEntry(*entry, n - k, n)) pending.erase(entry);
+    }
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/messages.h"
+#include "ui/window_handle.h"
+#include "update/local_file_info.h"
+#include "update/mirror_probe.h"
+#include "update/update_check.h"
+#include "update/update_run_host.h"
+#include "update/update_run_options.h"
+
+namespace corvane {
+
+class THttpGetDocument;
+
+// Below this size a file comes over one connection, otherwise over several.
+inline constexpr int64_t kSingleConnectionMaxBytes = 4096;
+inline constexpr uint8_t kEntryConnections = 5;
+inline constexpr int kFetchPasses = 3;
+inline constexpr uint32_t kDownloadPollMs = 10;
+
+// The connections a file of that many bytes is downloaded over.
+constexpr uint8_t ConnectionsFor(int64_t size) { return size <= kSingleConnectionMaxBytes ? 1 : kEntryConnections; }
+
+// What a run has fetched, for a summary.
+struct UpdateRunStatistics {
+  int32_t files_fetched = 0;  // downloads completed, the full package included
+  int64_t bytes_fetched = 0;  // their sizes
+};
+
+// One update run on a thread of its own: finds an update server that answers, fetches and
+// stores the manifest, checks the installed files against it and then reports what is needed
+// (a check run, gameclient.ini [Main] "UpdateNow" 0) or fetches it (UpdateNow 1: single files;
+// 2: the full package first). It talks to the window only by posting WM_STATUSTEXT,
+// WM_TOTALPROGRESS, WM_ITEMPROGRESS, WM_SPEED and, at its end unless it was stopped, one
+// WM_UPDATEDONE (wParam an UpdateResult, lParam the mode). The run log ErrorLog.txt is written
+// when the object is destroyed.
+//
+// Create and destroy it on the window's thread. Destruction stops the run: the stop request is
+// set, a document fetch in progress is aborted, a mirror probe wait ends, the thread is joined,
+// then the probes are aborted and joined, so no download event or probe report outlives it.
+class TUpdateThread final : private UpdateRunHost {
+ public:
+  // base_url: the update base address; manifest_name: "update.json"; record_file_name:
+  // "data\update.local" or a zone's; mode: 0 client update, 1 zone update. Starts running.
+  TUpdateThread(WindowHandle window, std::string base_url, std::string manifest_name, std::string record_file_name,
+                int32_t mode, UpdateRunOptions options);
+  ~TUpdateThread() override;
+  TUpdateThread(const TUpdateThread&) = delete;
+  TUpdateThread& operator=(const TUpdateThread&) = delete;
+
+  // The UpdateNow value read at creation: 0 check, 1 single files, 2 full package. Other stored
+  // values count as 0, so a damaged value never passes for a finished update.
+  uint8_t UpdateNowValue() const { return update_now_at_start_; }
+  // Any thread; final once WM_UPDATEDONE has been posted.
+  UpdateRunStatistics Statistics() const;
+
+ private:
+  enum class ManifestOutcome { kAccepted, kRefused, kNotStored };
+  struct FetchedDocument {
+    bool ok = false;
+    std::string body;
+    std::string error_text;  // the head of an unexpected response
+    std::string reason;      // why it failed, in words
+  };
+  // The totals that a download's progress is added to.
+  struct ProgressBase {
+    int64_t valid = 0;
+    int64_t all = 0;
+  };
+
+  // UpdateRunHost, also used by the check of the installed files.
+  void PostStatus(const std::string& text) override;
+  void PostTotalProgress(uint32_t done, uint32_t total) override;
+  void LogLine(const std::string& text) override;
+  bool StopRequested() const override { return stop_requested_.load(); }
+  void PostItemProgress(uint32_t position, uint32_t maximum);
+  void PostSpeed(uint32_t bytes, uint32_t milliseconds);
+  void DebugOutput(const std::string& text) const;
+  void RequestStop();
+
+  // update_thread.cpp: the run and its steps.
+  void Execute();
+  UpdateResult RunSteps();
+  UpdateResult Failed(const std::string& status);
+  UpdateResult CheckRun(std::vector<TLocalFileInfo>& pending);
+  void FetchPasses(std::vector<TLocalFileInfo>& pending);
+  void WriteUpdateNow(int32_t value) const;
+
+  // manifest_fetch.cpp
+  bool FetchManifest();
+  bool FetchFromCandidates(const std::vector<std::string>& candidates);
+  ManifestOutcome FetchManifestFrom(const std::string& address);
+  std::vector<std::string> ResolveByPublicDns();
+  std::vector<std::string> HostAddresses() const;
+  FetchedDocument FetchDocument(const std::string& url, const std::string& address);
+
+  // entry_fetch.cpp
+  bool FetchEntry(const TLocalFileInfo& entry, int32_t i, int32_t n);
+  int32_t UnpackEntry(const std::string& archive, int64_t& archive_size);
+  bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
+                    ProgressBase base, const std::string& start_log_line);
+
+  // full_package.cpp
+  bool FetchFullPackage();
+  bool UnpackPackage(const std::string& path);
+
+  // mirror_choice.cpp
+  void ChooseMirrors();
+  std::string NextMirrorAddress();
+  void ProbeRound(const std::vector<std::string>& candidates, bool first_round);
+
+  const WindowHandle window_;
+  const std::string base_url_;
+  const std::string manifest_name_;
+  const int32_t mode_;
+  UpdateRunOptions options_;
+  TUpdateCheck check_;  // the records, the manifest and the byte counters
+
+  std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed
+  std::mutex log_lock_;
+  std::vector<std::string> log_lines_;
+  std::mutex fetch_lock_;
+  THttpGetDocument* current_fetch_ = nullptr;  // owned by the run's thread while it fetches
+  std::string manifest_digest_;
+  uint8_t update_now_at_start_ = 0;
+  uint8_t update_now_ = 0;  // the run's working copy: 2 becomes 1 after the full package
+  std::vector<std::string> mirror_addresses_;
+  int32_t mirror_cursor_ = 0;
+  std::atomic<bool> stop_requested_{false};
+  std::atomic<int32_t> files_fetched_{0};
+  std::atomic<int64_t> bytes_fetched_{0};
+  TMirrorProbe probe_;
+  std::thread thread_;  // last: it uses everything above
+};
+
+}  // namespace corvane

@@ -1,0 +1,283 @@
+// "corvane update": the headless updater as a player or a script runs it.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/zlib_stream.h"
+#include "net/http/download_chunk.h"
+#include "support/http_test_responses.h"
+#include "support/http_test_server.h"
+#include "support/temp_folder.h"
+#include "tools/run_tool.h"
+#include "update/md5_text.h"
+#include "update/publish_tree.h"
+
+extern char** environ;
+
+namespace corvane {
+namespace {
+
+using test::HttpTestRequest;
+using test::HttpTestResponse;
+using test::HttpTestServer;
+using test::ReadFile;
+using test::RunTool;
+using test::TempFolder;
+using test::ToolRun;
+using test::WriteFile;
+using ::testing::HasSubstr;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void WriteFiles(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& [path, content] : files) {
+    std::filesystem::create_directories(std::filesystem::path(folder + path).parent_path());
+    WriteFile(folder + path, content);
+  }
+}
+
+std::string Compressible(size_t size) {
+  std::string text;
+  while (text.size() < size) text += "a line of game data that repeats\n";
+  text.resize(size);
+  return text;
+}
+
+const std::vector<std::pair<std::string, std::string>> kGame = {
+    {"game.exe", "MZ game"}, {"data/text.txt", Compressible(30000)}, {"data/more.txt", Compressible(9000)}};
+
+// A game published with its package, a server for it, and an empty installation configured to
+// reach only that server.
+class CorvaneUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFiles(dir_ / "game/", kGame);
+    PublishOptions options;
+    options.package = true;
+    ASSERT_TRUE(PublishTree(dir_ / "game", dir_ / "tree", options).ok());
+    std::filesystem::create_directories(Install());
+    WriteLauncherDat(server_.Url("/"));
+  }
+
+  std::string Install() const { return dir_ / "inst/"; }
+  void WriteLauncherDat(const std::string& client_common, const std::string& extra = "DnsServers=none\r\n") const {
+    WriteFile(Install() + "launcher.dat", "[Main]\r\nDomain=127.0.0.1\r\nClientCommon=" + client_common +
+                                              "\r\nAreaCommon=" + server_.Url("/zones/") + "\r\n" + extra);
+  }
+  ToolRun Update(std::vector<std::string> extra = {}) const {
+    std::vector<std::string> arguments = {"update", Install()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return RunTool(arguments, dir_.Path());
+  }
+  void ExpectGameInstalled() const {
+    for (const auto& [path, content] : kGame) EXPECT_EQ(ReadFile(Install() + path), content) << path;
+  }
+
+  TempFolder dir_;
+  HttpTestServer server_{test::ServeFolder(dir_ / "tree/")};
+};
+
+TEST_F(CorvaneUpdateTest, BadUsageExitsWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {{"update", "a", "b"},
+                                                       {"update", "--bogus"},
+                                                       {"update", Install(), "--zone", "x"},
+                                                       {"update", Install(), "--zone", "-1"},
+                                                       {"update", Install(), "--zone"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    const ToolRun run = RunTool(arguments, dir_.Path());
+    EXPECT_EQ(run.exit_code, kExitUsage) << arguments.back() << run.err;
+    EXPECT_THAT(run.err, HasSubstr("usage: corvane update")) << arguments.back();
+  }
+}
+
+TEST_F(CorvaneUpdateTest, AnEmptyFolderIsUpdatedAndASecondRunFindsItUpToDate) {
+  const ToolRun first = Update();
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  ExpectGameInstalled();
+  EXPECT_THAT(first.out, HasSubstr("corvane update: updated: 1 files fetched, "));
+  EXPECT_THAT(first.err, HasSubstr("正在检查更新...\n"));
+  EXPECT_THAT(first.err, HasSubstr("下载文件: package.zip\n"));
+  EXPECT_THAT(ReadFile(Install() + "gameclient.ini"), HasSubstr("UpdateNow=0"));
+
+  const ToolRun second = Update();
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_THAT(second.out, HasSubstr("corvane update: up to date: 0 files fetched, 0 bytes"));
+}
+
+TEST_F(CorvaneUpdateTest, DeletedFilesComeBackSingly) {
+  ASSERT_EQ(Update().exit_code, 0);
+  std::filesystem::remove(Install() + "data/text.txt");
+  std::filesystem::remove(Install() + "game.exe");
+  const ToolRun run = Update();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ExpectGameInstalled();
+  EXPECT_THAT(run.out, HasSubstr("corvane update: updated: 2 files fetched, "));
+}
+
+TEST_F(CorvaneUpdateTest, AFailedUpdateExitsWithOneAndShowsWhy) {
+  struct Case {
+    const char* label;
+    std::string launcher_dat_base;
+    std::string extra;
+    std::string err_part;
+  };
+  const Case cases[] = {
+      {"no server", "http://127.0.0.1:1/", "DnsServers=none\r\n", "[网络故障]: 域名服务器故障，请稍候再试"},
+      {"no ClientCommon", "", "DnsServers=none\r\n", "ClientCommon is empty"},
+      {"DnsServers unreadable", server_.Url("/"), "DnsServers=dns.example\r\n", "DnsServers"},
+  };
+  for (const Case& c : cases) {
+    WriteLauncherDat(c.launcher_dat_base, c.extra);
+    const ToolRun run = Update();
+    EXPECT_EQ(run.exit_code, kExitFailed) << c.label << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.err_part)) << c.label;
+  }
+}
+
+TEST_F(CorvaneUpdateTest, AZoneUpdateUsesTheServersAddressAndItsOwnRecords) {
+  std::filesystem::create_directories(dir_ / "zone7game");
+  WriteFile(dir_ / "zone7game/map7.dat", "map of zone 7");
+  ASSERT_TRUE(PublishTree(dir_ / "zone7game", dir_ / "tree/zone7", {}).ok());
+  const std::string servers = R"({"server":[{"name":"Seven","ip":"127.0.0.1","port":7000,"id":7,"patchurl":")" +
+                              server_.Url("/zone7") + R"("},{"name":"Eight","ip":"127.0.0.1","id":8}]})";
+  WriteFile(Install() + "config.dat", DeflateZlibStream(servers));
+  const ToolRun run = Update({"--zone", "7"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFile(Install() + "map7.dat"), "map of zone 7");
+  EXPECT_THAT(ReadFile(Install() + "data/update7.local"), HasSubstr("map7.dat=" + Md5Text("map of zone 7") + "-"));
+  EXPECT_FALSE(std::filesystem::exists(Install() + "game.exe")) << "the client files are not touched";
+
+  const ToolRun unknown = Update({"--zone", "9"});
+  EXPECT_EQ(unknown.exit_code, kExitUsage);
+  EXPECT_THAT(unknown.err, HasSubstr("no server with id 9"));
+}
+
+// The tool started in the background, its output in files.
+class BackgroundTool {
+ public:
+  BackgroundTool(const std::vector<std::string>& arguments, const std::string& scratch) {
+    std::vector<std::string> argv_text = {CORVANE_TOOL_PATH};
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : argv_text) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (scratch + "bg-out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (scratch + "bg-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, CORVANE_TOOL_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~BackgroundTool() {
+    if (pid_ > 0 && !exit_code_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Signal(int signal_number) const { ::kill(pid_, signal_number); }
+  // The exit status, or -1 when it ended by a signal or did not end within limit.
+  int Wait(std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return *exit_code_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> exit_code_;
+};
+
+// The downloader's first request asks for byte 0 only.
+bool IsProbe(const HttpTestRequest& request) {
+  const std::optional<test::HttpByteRange> range = request.Range();
+  return range && range->first == 0 && range->last == 0;
+}
+
+TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMissing) {
+  TempFolder dir;
+  // Ranges larger than the downloader's transfer buffer, so that a pause within one still hands
+  // its first mebibyte to the file.
+  std::string varied(12 << 20, 'x');
+  for (size_t i = 0; i < varied.size(); i += 4096) varied[i] = static_cast<char>('a' + i / 4096 % 26);
+  WriteFiles(dir / "game/", {{"big.bin", varied}, {"small.txt", "small"}});
+  PublishOptions no_archives;
+  no_archives.zip_min_bytes = std::numeric_limits<uint64_t>::max();
+  ASSERT_TRUE(PublishTree(dir / "game", dir / "tree", no_archives).ok());
+  const auto folder = test::ServeFolder(dir / "tree/");
+  const auto serve = [&](const HttpTestRequest& request) {
+    return request.target == "/big.bin" ? test::ContentResponse(varied, request) : folder(request);
+  };
+  HttpTestServer server([&](const HttpTestRequest& request) {
+    HttpTestResponse response = serve(request);
+    if (request.target == "/big.bin" && !IsProbe(request)) {
+      response.pause_at_body_byte = (1 << 20) + 4096;
+      response.pause_ms = 600000;
+    }
+    return response;
+  });
+  const std::string install = dir / "inst/";
+  WriteFiles(install, {{"small.txt", "small"},
+                       {"launcher.dat",
+                        "[Main]\r\nDomain=127.0.0.1\r\nClientCommon=" + server.Url("/") + "\r\nDnsServers=none\r\n"}});
+  BackgroundTool tool({"update", install}, dir.Path());
+  // The download of big.bin is under way once its ranges are asked for.
+  for (size_t seen = 0; seen < 3 && server.WaitForRequests(server.RequestCount() + 1, 20000);) {
+    seen = 0;
+    for (const HttpTestRequest& request : server.Requests()) seen += request.target == "/big.bin" && !IsProbe(request);
+  }
+  tool.Signal(SIGINT);
+  ASSERT_EQ(tool.Wait(std::chrono::seconds(30)), 128 + SIGINT) << ReadFile(dir / "bg-err.txt");
+  EXPECT_THAT(ReadFile(dir / "bg-out.txt"), HasSubstr("corvane update: interrupted: "));
+  // Less than a tenth was valid: the check asked for the package, which is not published, and the
+  // run went on with single files; the request stays for the next start.
+  EXPECT_THAT(ReadFile(install + "gameclient.ini"), HasSubstr("UpdateNow=2"));
+  const std::string resume_file = install + "big.bin.!dl";
+  ASSERT_TRUE(std::filesystem::exists(resume_file));
+  int64_t missing = 0;
+  for (const TDownloadRange& range : ResumeRangesFromText(ReadFile(resume_file), static_cast<int64_t>(varied.size()))) {
+    missing += range.Size();
+  }
+  if (std::filesystem::exists(install + "data/update.local")) {
+    const std::regex record(R"(([^=\r\n]+=[0-9a-f]{32}-\d+\r\n)*)");
+    EXPECT_TRUE(std::regex_match(ReadFile(install + "data/update.local"), record));
+  }
+
+  const size_t before = server.RequestCount();
+  server.SetHandler(serve);
+  const ToolRun resumed = RunTool({"update", install}, dir.Path());
+  ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
+  EXPECT_TRUE(ReadFile(install + "big.bin") == varied);
+  const std::vector<HttpTestRequest> requests = server.Requests();
+  int64_t fetched_again = 0;
+  for (size_t i = before; i < requests.size(); ++i) {
+    if (requests[i].target != "/big.bin" || IsProbe(requests[i])) continue;
+    const std::optional<test::HttpByteRange> range = requests[i].Range();
+    ASSERT_TRUE(range && range->last);
+    fetched_again += *range->last - range->first + 1;
+  }
+  EXPECT_EQ(fetched_again, missing);
+}
+
+}  // namespace
+}  // namespace corvane

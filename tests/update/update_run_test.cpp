@@ -1,0 +1,216 @@
+// Update runs end to end against the scripted HTTP server: check runs, fetching runs, the passes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "support/http_test_responses.h"
+#include "support/http_test_server.h"
+#include "update/md5_text.h"
+#include "update/update_run_fixture.h"
+
+namespace corvane {
+namespace {
+
+using test::HttpTestRequest;
+using test::HttpTestResponse;
+using test::HttpTestServer;
+using test::RunOutcome;
+using test::RunUpdate;
+using test::ServeFolder;
+using test::TreeFile;
+using test::UpdateSite;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+PublishOptions WithoutArchives() {
+  PublishOptions options;
+  options.zip_min_bytes = std::numeric_limits<uint64_t>::max();
+  return options;
+}
+
+// The files the server was asked for, each once, the manifest left out.
+std::set<std::string> FileTargets(const HttpTestServer& server) {
+  std::set<std::string> targets;
+  for (const HttpTestRequest& request : server.Requests()) {
+    if (request.target != "/update.json") targets.insert(request.target);
+  }
+  return targets;
+}
+
+class UpdateRunTest : public ::testing::Test {
+ protected:
+  std::string Base() const { return server_.Url("/"); }
+
+  UpdateSite site_;
+  HttpTestServer server_{ServeFolder(site_.Tree())};
+};
+
+const std::vector<TreeFile> kGame = {{"a.dat", std::string(900, 'a')}, {"b.dat", std::string(100, 'b')}};
+
+TEST_F(UpdateRunTest, CheckRunReportsWhatIsNeededAndStoresIt) {
+  struct Case {
+    std::string name;
+    std::vector<TreeFile> installed;
+    UpdateResult result;
+    std::string update_now;
+  };
+  const Case cases[] = {
+      {"all valid", kGame, UpdateResult::kNothingToDo, "0"},
+      {"100 of 1000 bytes missing", {kGame[0]}, UpdateResult::kSingleFilesNeeded, "1"},
+      {"a tenth valid is not less than a tenth", {kGame[1]}, UpdateResult::kSingleFilesNeeded, "1"},
+      {"nothing valid", {}, UpdateResult::kFullPackageNeeded, "2"},
+      {"a damaged file", {kGame[0], {"b.dat", std::string(100, 'x')}}, UpdateResult::kSingleFilesNeeded, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateSite site;
+    site.Publish(kGame, WithoutArchives());
+    for (const TreeFile& file : c.installed) site.Install(file.path, file.content);
+    site.SetUpdateNow("0");
+    HttpTestServer server(ServeFolder(site.Tree()));
+    const RunOutcome run = RunUpdate(server.Url("/"), site.Options());
+    EXPECT_EQ(run.result, c.result);
+    EXPECT_EQ(run.mode, 0u);
+    EXPECT_EQ(site.UpdateNow(), c.update_now);
+    ASSERT_FALSE(run.statuses.empty());
+    EXPECT_EQ(run.statuses.front(), "正在检查更新...");
+    EXPECT_THAT(FileTargets(server), IsEmpty()) << "a check run fetches no file";
+  }
+}
+
+TEST_F(UpdateRunTest, FetchingRunFetchesOnlyTheMissingFileAndClearsUpdateNow) {
+  site_.Publish(kGame, WithoutArchives());
+  site_.Install("a.dat", kGame[0].content);
+  const std::vector<RunOutcome> runs = test::RunClientUpdate(Base(), site_.Options());
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].result, UpdateResult::kSingleFilesNeeded);
+  EXPECT_EQ(runs[1].update_now_at_start, 1);
+  EXPECT_EQ(runs[1].result, UpdateResult::kFetched);
+  EXPECT_EQ(site_.UpdateNow(), "0");
+  EXPECT_EQ(site_.Installed("b.dat"), kGame[1].content);
+  EXPECT_THAT(FileTargets(server_), ElementsAre("/b.dat"));
+  EXPECT_EQ(runs[1].statistics.files_fetched, 1);
+  EXPECT_EQ(runs[1].statistics.bytes_fetched, 100);
+  EXPECT_THAT(site_.Installed("data/update.local"), HasSubstr("b.dat=" + Md5Text(kGame[1].content) + "-"));
+  // The download's totals are added to the 900 valid bytes of 1000.
+  EXPECT_EQ(runs[1].total.back(), std::make_pair(1000u, 1000u));
+  EXPECT_THAT(runs[1].speed, ::testing::Contains(std::make_pair(0u, 0u)));
+}
+
+TEST_F(UpdateRunTest, PassesGoFromTheLastEntryToTheFirstAndRetryWhatFailed) {
+  site_.Publish({{"a.dat", "aaaa"}, {"b.dat", "bbbb"}, {"c.dat", "cccc"}}, WithoutArchives());
+  site_.SetUpdateNow("1");
+  // The first download of b.dat brings other bytes than the manifest describes.
+  std::atomic<int> b_requests{0};
+  server_.SetHandler([&, folder = ServeFolder(site_.Tree())](const HttpTestRequest& request) {
+    if (request.target == "/b.dat" && b_requests.fetch_add(1) < 2) return test::ContentResponse("XXXX", request);
+    return folder(request);
+  });
+  const RunOutcome run = RunUpdate(Base(), site_.Options());
+  EXPECT_EQ(run.result, UpdateResult::kFetched);
+  EXPECT_THAT(run.StatusesStartingWith("正在下载: "), ElementsAre("正在下载: c.dat (1/3)", "正在下载: b.dat (2/3)",
+                                                                  "正在下载: a.dat (3/3)", "正在下载: b.dat (1/1)"));
+  EXPECT_EQ(site_.Installed("b.dat"), "bbbb");
+  EXPECT_EQ(site_.UpdateNow(), "0");
+}
+
+TEST_F(UpdateRunTest, EntriesStillMissingAfterThreePassesFailTheRunAndKeepUpdateNow) {
+  site_.Publish({{"a.dat", "aaaa"}, {"b.dat", "bbbb"}}, WithoutArchives());
+  site_.SetUpdateNow("1");
+  // The server holds another b.dat than the manifest describes.
+  test::WriteFile(site_.Tree() + "b.dat", "BBBB");
+  const RunOutcome run = RunUpdate(Base(), site_.Options());
+  EXPECT_EQ(run.result, UpdateResult::kFailed);
+  EXPECT_EQ(site_.UpdateNow(), "1") << "the next start fetches again";
+  EXPECT_THAT(run.StatusesStartingWith("正在下载: b.dat"), ::testing::SizeIs(3));
+  ASSERT_FALSE(run.statuses.empty());
+  EXPECT_EQ(run.statuses.back(), "更新未完成: 1 个文件未能更新，请稍后再试");
+  EXPECT_EQ(site_.Installed("a.dat"), "aaaa");
+}
+
+TEST(EntryConnections, SmallFilesComeOverOneConnectionLargerOnesOverFive) {
+  EXPECT_EQ(ConnectionsFor(0), 1);
+  EXPECT_EQ(ConnectionsFor(4096), 1);
+  EXPECT_EQ(ConnectionsFor(4097), 5);
+  EXPECT_EQ(ConnectionsFor(int64_t{1} << 40), 5);
+}
+
+TEST_F(UpdateRunTest, FilesAroundTheConnectionLimitArriveWhole) {
+  const std::vector<TreeFile> game = {{"four.bin", test::IncompressibleBytes(4096, 1)},
+                                      {"more.bin", test::IncompressibleBytes(4097, 2)}};
+  site_.Publish(game, WithoutArchives());
+  site_.SetUpdateNow("1");
+  const RunOutcome run = RunUpdate(Base(), site_.Options());
+  EXPECT_EQ(run.result, UpdateResult::kFetched);
+  for (const TreeFile& file : game) EXPECT_EQ(site_.Installed(file.path), file.content) << file.path;
+}
+
+TEST_F(UpdateRunTest, ZippedEntriesAreUnpackedVerifiedAndTheirArchivesRemoved) {
+  const std::string text = test::CompressibleBytes(40000);
+  site_.Publish({{"data/text.txt", text}, {"small.txt", "tiny"}});
+  site_.SetUpdateNow("1");
+  const RunOutcome run = RunUpdate(Base(), site_.Options());
+  EXPECT_EQ(run.result, UpdateResult::kFetched);
+  EXPECT_EQ(site_.Installed("data/text.txt"), text);
+  EXPECT_FALSE(site_.IsInstalled("data/text.txt.zip"));
+  EXPECT_THAT(run.statuses, ::testing::Contains("解压缩: text.txt (0/1)"));
+  EXPECT_THAT(run.statuses, ::testing::Contains("校验文件(data\\text.txt.zip)"));
+  EXPECT_THAT(site_.Installed("data/update.local"), HasSubstr("data\\text.txt=" + Md5Text(text) + "-"));
+  EXPECT_THAT(run.item, ::testing::Contains(std::make_pair(100u, 100u)));
+}
+
+TEST_F(UpdateRunTest, ZippedSkinLibraryStaysAnArchiveForTheNextStart) {
+  const std::string library = test::CompressibleBytes(30000);
+  site_.Publish({{"imgdata.dll", library}, {"sub/imgdata.dll", library}});
+  site_.SetUpdateNow("1");
+  const RunOutcome run = RunUpdate(Base(), site_.Options());
+  EXPECT_EQ(run.result, UpdateResult::kFetched);
+  EXPECT_TRUE(site_.IsInstalled("imgdata.dll.zip"));
+  EXPECT_FALSE(site_.IsInstalled("imgdata.dll"));
+  // Only the whole name is special.
+  EXPECT_EQ(site_.Installed("sub/imgdata.dll"), library);
+  EXPECT_FALSE(site_.IsInstalled("sub/imgdata.dll.zip"));
+}
+
+TEST_F(UpdateRunTest, AManifestThatCannotBeReadEndsTheRunAsFailedWithItsReason) {
+  site_.SetUpdateNow("1");
+  test::WriteFile(site_.Outside("update.json"), R"([{"File":"a.dat","Hash":"x","Size":1}, 5])");
+  server_.SetHandler(
+      [&](const HttpTestRequest&) { return test::TextResponse(test::ReadFile(site_.Outside("update.json"))); });
+  const RunOutcome run = RunUpdate(Base(), site_.Options());
+  EXPECT_EQ(run.result, UpdateResult::kFailed);
+  ASSERT_FALSE(run.statuses.empty());
+  EXPECT_THAT(run.statuses.back(), ::testing::StartsWith("更新出错: "));
+  EXPECT_EQ(site_.UpdateNow(), "1");
+}
+
+TEST_F(UpdateRunTest, AnUnknownUpdateNowValueMakesACheckRun) {
+  site_.Publish(kGame, WithoutArchives());
+  site_.SetUpdateNow("7");
+  const RunOutcome run = RunUpdate(Base(), site_.Options());
+  EXPECT_EQ(run.update_now_at_start, 0);
+  EXPECT_EQ(run.result, UpdateResult::kFullPackageNeeded);
+  EXPECT_EQ(site_.UpdateNow(), "2");
+  EXPECT_THAT(FileTargets(server_), IsEmpty());
+}
+
+TEST_F(UpdateRunTest, NoServerAndNoResolverFailsTheRunWithTheNetworkFault) {
+  site_.Publish(kGame, WithoutArchives());
+  const RunOutcome run = RunUpdate(Base(), site_.Options({}));
+  EXPECT_EQ(run.result, UpdateResult::kFailed);
+  ASSERT_FALSE(run.statuses.empty());
+  EXPECT_EQ(run.statuses.back(), "[网络故障]: 域名服务器故障，请稍候再试");
+  EXPECT_THAT(AnsiToUtf8(site_.RunLog()), HasSubstr(" [网络故障]: 域名服务器故障\r\n"));
+  EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+}  // namespace
+}  // namespace corvane

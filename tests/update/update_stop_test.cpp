@@ -1,0 +1,152 @@
+// A stop in the middle of a download, the resume that follows, and the run log.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "net/http/download_chunk.h"
+#include "platform/codepage.h"
+#include "support/http_test_responses.h"
+#include "support/http_test_server.h"
+#include "update/update_run_fixture.h"
+
+namespace corvane {
+namespace {
+
+using test::HttpTestRequest;
+using test::HttpTestResponse;
+using test::HttpTestServer;
+using test::RunOutcome;
+using test::RunUpdate;
+using test::TreeFile;
+using test::UpdateSite;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+// Ranges larger than the downloader's transfer buffer, so that a pause within one still hands
+// its first mebibyte to the file.
+constexpr int64_t kBigSize = 12 << 20;
+constexpr size_t kHandedOn = 1 << 20;
+constexpr size_t kBytesBeforePause = kHandedOn + (64 << 10);
+
+PublishOptions WithoutArchives() {
+  PublishOptions options;
+  options.zip_min_bytes = std::numeric_limits<uint64_t>::max();
+  return options;
+}
+
+// The downloader's first request asks for byte 0 only.
+bool IsProbe(const HttpTestRequest& request) {
+  const std::optional<test::HttpByteRange> range = request.Range();
+  return range && range->first == 0 && range->last == 0;
+}
+
+int64_t RangeBytes(const std::vector<HttpTestRequest>& requests, const std::string& target) {
+  int64_t bytes = 0;
+  for (const HttpTestRequest& request : requests) {
+    if (request.target != target || IsProbe(request)) continue;
+    if (const std::optional<test::HttpByteRange> range = request.Range()) {
+      bytes += range->last.value_or(kBigSize - 1) - range->first + 1;
+    }
+  }
+  return bytes;
+}
+
+TEST(UpdateStop, AStopMidDownloadPostsNoEndAndTheNextRunFetchesOnlyTheMissingRanges) {
+  UpdateSite site;
+  const std::string big = test::IncompressibleBytes(kBigSize, 11);
+  site.Publish({{"big.bin", big}, {"small.txt", "small"}}, WithoutArchives());
+  site.Install("small.txt", "small");
+  site.SetUpdateNow("1");
+  // The big file from memory: reading it from disk for every range would be most of the test.
+  const auto folder = test::ServeFolder(site.Tree());
+  const auto serve = [&](const HttpTestRequest& request) {
+    return request.target == "/big.bin" ? test::ContentResponse(big, request) : folder(request);
+  };
+  HttpTestServer server([&](const HttpTestRequest& request) {
+    HttpTestResponse response = serve(request);
+    if (request.target == "/big.bin" && !IsProbe(request)) {
+      response.pause_at_body_byte = kBytesBeforePause;
+      response.pause_ms = 600000;
+    }
+    return response;
+  });
+  const RunOutcome stopped =
+      RunUpdate(server.Url("/"), site.Options(), 0, "data\\update.local",
+                [](const RunOutcome& so_far) { return !so_far.item.empty() && so_far.item.back().first >= kHandedOn; });
+  ASSERT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.done_messages, 0) << "a stopped run posts no end";
+  EXPECT_EQ(site.UpdateNow(), "1");
+  const std::string resume_file = site.Folder() + "big.bin.!dl";
+  ASSERT_TRUE(std::filesystem::exists(resume_file));
+  int64_t missing = 0;
+  for (const TDownloadRange& range : ResumeRangesFromText(test::ReadFile(resume_file), kBigSize))
+    missing += range.Size();
+  EXPECT_GT(missing, 0);
+  EXPECT_LT(missing, kBigSize);
+  const std::vector<HttpTestRequest> first_requests = server.Requests();
+
+  server.SetHandler(serve);
+  const RunOutcome resumed = RunUpdate(server.Url("/"), site.Options());
+  EXPECT_EQ(resumed.result, UpdateResult::kFetched);
+  EXPECT_TRUE(site.Installed("big.bin") == big);
+  EXPECT_FALSE(std::filesystem::exists(resume_file));
+  const std::vector<HttpTestRequest> all = server.Requests();
+  const std::vector<HttpTestRequest> second_requests(all.begin() + static_cast<ptrdiff_t>(first_requests.size()),
+                                                     all.end());
+  EXPECT_EQ(RangeBytes(second_requests, "/big.bin"), missing) << "only the missing ranges are fetched again";
+  EXPECT_EQ(site.UpdateNow(), "0");
+}
+
+TEST(UpdateStop, AStopWhileTheManifestIsFetchedEndsTheRunAtOnce) {
+  UpdateSite site;
+  HttpTestServer server([](const HttpTestRequest&) {
+    HttpTestResponse response = test::TextResponse("[]");
+    response.delay_before_head_ms = 600000;
+    return response;
+  });
+  const RunOutcome run = RunUpdate(server.Url("/"), site.Options(), 0, "data\\update.local",
+                                   [](const RunOutcome& so_far) { return !so_far.total.empty(); });
+  EXPECT_TRUE(run.stopped);
+  EXPECT_EQ(run.done_messages, 0);
+  EXPECT_FALSE(std::filesystem::exists(site.Folder() + "ErrorLog.txt")) << "nothing was logged";
+}
+
+TEST(RunLog, LinesCarryTheLocalTimeAndAreWrittenInCodePage936WhenTheRunEnds) {
+  UpdateSite site;
+  site.Publish({{"good.dat", "good"}, {"bad.dat", "bad"}}, WithoutArchives());
+  test::WriteFile(site.Tree() + "bad.dat", "BAD");
+  site.SetUpdateNow("1");
+  HttpTestServer server(test::ServeFolder(site.Tree()));
+  const RunOutcome run = RunUpdate(server.Url("/"), site.Options());
+  EXPECT_EQ(run.result, UpdateResult::kFailed);
+  const std::string log = site.RunLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_THAT(log, HasSubstr(Utf8ToAnsi("bad.dat MD5值不正确.") + "\r\n"));
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < log.size();) {
+    const size_t end = log.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    lines.push_back(AnsiToUtf8(log.substr(start, end - start)));
+    start = end + 2;
+  }
+  const std::regex stamped(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} .+)");
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+  const std::string download = "下载：" + server.Url("//bad.dat");
+  int downloads = 0;
+  int mismatches = 0;
+  for (const std::string& line : lines) {
+    downloads += line.ends_with(" " + download);
+    mismatches += line.ends_with(" bad.dat MD5值不正确.");
+  }
+  EXPECT_EQ(downloads, 3);
+  EXPECT_EQ(mismatches, 3);
+  EXPECT_THAT(lines.back(), HasSubstr("更新未完成: 1 个文件未能更新，请稍后再试"));
+}
+
+}  // namespace
+}  // namespace corvane
