@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,12 @@ bool PositionedFile::WriteAt(const void* bytes, size_t length, int64_t offset) {
 }
 
 bool PositionedFile::Flush() { return ::fdatasync(fd_.get()) == 0 || Failed("flush"); }
+
+std::optional<int64_t> FileLength(std::string_view path) {
+  struct stat st{};
+  if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(st.st_size);
+}
 
 bool SequentialFile::Open(std::string_view path) {
   fd_.reset(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));

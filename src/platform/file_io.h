@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ private:
   UniqueFd fd_;
   std::string error_text_;
 };
+
+// The length of an existing file; nothing when it cannot be examined.
+std::optional<int64_t> FileLength(std::string_view path);
 
 // A file read from the start in pieces.
 class SequentialFile {

@@ -134,6 +134,7 @@ TEST(CorvaneDownload, ExplainsAFailure) {
   const std::vector<Case> cases = {
       {"server error", {"download", server.Url("/busy.bin")}, 1, " 503 Service Unavailable /busy.bin"},
       {"no URL", {"download"}, 2, "usage: corvane download URL"},
+      {"not http", {"download", "https://127.0.0.1/a.bin"}, 2, "not an http:// URL"},
       {"no connections", {"download", server.Url("/a.bin"), "--connections", "0"}, 2, "--connections takes"},
       {"size not a number", {"download", server.Url("/a.bin"), "--expected-size", "big"}, 2, "--expected-size takes"},
   };

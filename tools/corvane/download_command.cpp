@@ -12,6 +12,7 @@
 #include "corvane/printable_text.h"
 #include "corvane/terminal_progress.h"
 #include "net/http/http_download.h"
+#include "net/http/http_header.h"
 #include "platform/codepage.h"
 
 namespace corvane::tool {
@@ -52,6 +53,9 @@ std::optional<std::string> ReadSettings(const CommandLine& line, Settings& setti
   if (!line.ok()) return line.error();
   if (line.positional().empty() || line.positional().size() > 2) return std::string();
   settings.url = Utf8ToAnsi(line.positional()[0]);
+  THttpHeader request;
+  request.SetRequest("GET", settings.url);
+  if (request.Port == 0) return "not an http:// URL: " + line.positional()[0];
   if (line.positional().size() == 2) settings.folder = Utf8ToAnsi(line.positional()[1]);
   if (const std::optional<std::string> text = line.Value("connections")) {
     const std::optional<unsigned long long> count = ParseCount(*text);

@@ -110,6 +110,12 @@ void TDownLoadChunk::Load(const std::string& resume_file, int64_t file_size) {
   }
 }
 
+void TDownLoadChunk::Clear() {
+  const std::lock_guard lock(mutex_);
+  ranges_.clear();
+  remaining_ = 0;
+}
+
 int64_t TDownLoadChunk::Remaining() const {
   const std::lock_guard lock(mutex_);
   return remaining_;

@@ -47,6 +47,8 @@ public:
   // The ranges recorded in resume_file, split. Entries that are malformed, lie outside the file
   // or overlap an earlier one are skipped, so the pool never claims a byte twice.
   void StartFromFile(const std::string& resume_file, int minimum_count, int64_t file_size);
+  // Forgets every range.
+  void Clear();
   // The total size of the ranges read by StartFromFile.
   int64_t Remaining() const;
   std::vector<TDownloadRange> Ranges() const;

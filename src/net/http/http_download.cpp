@@ -6,6 +6,7 @@
 #include "net/http/download_files.h"
 #include "net/http/text_helpers.h"
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/ini_document.h"
 
@@ -38,6 +39,21 @@ std::optional<std::string> HeaderValue(const THttpHeader& header, std::string_vi
     if (SameTextAscii(key, name)) return value;
   }
   return std::nullopt;
+}
+
+// One past the last byte that a file of file_size bytes holds outside the missing ranges.
+int64_t PresentEnd(const std::vector<TDownloadRange>& missing, int64_t file_size) {
+  int64_t end = file_size;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const TDownloadRange& range : missing) {
+      if (range.Last == end - 1) {
+        end = range.First;
+        moved = true;
+      }
+    }
+  }
+  return end;
 }
 
 std::string WithSeparator(std::string folder) {
@@ -160,7 +176,7 @@ void THttpDownload::CheckTimeouts() {
     if (stale == nullptr) continue;
     // Its final OnFail puts its range back and installs a replacement in the emptied slot.
     stale.reset();
-    if (slot == 0 && (StateIs(TState::kProbing) || received_bytes_.load() == 0)) {
+    if (slot == 0 && !reported_.load() && (StateIs(TState::kProbing) || received_bytes_.load() == 0)) {
       SetErrorText(TimeoutText());
       RaiseError();
     }
@@ -309,7 +325,13 @@ bool THttpDownload::ResumeFrom(const std::string& resume_file, const std::string
   if (!FileExists(resume_file) || !FileExists(tmp) || ResumeFileSize(resume_file) != file_size_.load()) return false;
   if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
   pool_->StartFromFile(resume_file, MinimumRangeCount(), file_size_.load());
-  if (pool_->Ranges().empty()) return false;
+  const std::vector<TDownloadRange> missing = pool_->Ranges();
+  if (missing.empty()) return false;
+  // A partial file cut shorter than the bytes the record says it holds cannot be trusted.
+  if (FileLength(tmp).value_or(0) < PresentEnd(missing, file_size_.load())) {
+    pool_->Clear();
+    return false;
+  }
   const int64_t present = file_size_.load() - pool_->Remaining();
   received_bytes_.store(present);
   written_bytes_.store(present);

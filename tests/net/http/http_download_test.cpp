@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -249,23 +250,37 @@ TEST(HttpDownload, ResumesAfterDestructionFetchingOnlyTheMissingRanges) {
   EXPECT_EQ(Joined(fetched), Joined(chunks));
 }
 
-TEST(HttpDownload, StartsAfreshWhenTheResumeFileIsForAnotherSize) {
-  const TempFolder dir;
+TEST(HttpDownload, StartsAfreshWhenTheResumeRecordCannotBeTrusted) {
   const std::string content = FileContent(2 * kMiB);
-  WriteFile(dir / "a.bin.!dl", "[Setup]\nFileSize=999\n[Chunks]\nChunk000=0-998\n");
-  WriteFile(dir / "a.bin.!tmp", std::string(3 * kMiB, 'j'));
-  HttpTestServer server(ServeContent(content));
-  FakeClock clock;
-  {
-    THttpDownload download(2, clock);
-    DownloadWatch watch(download);
-    download.Start(server.Url("/a.bin"), dir.Path(), 0);
-    ASSERT_TRUE(watch.Wait());
-    EXPECT_EQ(watch.Completions(), 1) << download.ErrorText();
+  struct Case {
+    const char* label;
+    std::string record;
+    std::string partial;
+  };
+  const std::string size = std::to_string(2 * kMiB);
+  const std::vector<Case> cases = {
+      {"another size, longer partial file", "[Setup]\nFileSize=999\n[Chunks]\nChunk000=0-998\n", std::string(3 * kMiB, 'j')},
+      {"partial file shorter than the record says", "[Setup]\nFileSize=" + size + "\n[Chunks]\nChunk000=0-999\n",
+       std::string(1000, 'j')},
+      {"no ranges listed", "[Setup]\nFileSize=" + size + "\n", std::string(2 * kMiB, 'j')},
+  };
+  for (const Case& c : cases) {
+    const TempFolder dir;
+    WriteFile(dir / "a.bin.!dl", c.record);
+    WriteFile(dir / "a.bin.!tmp", c.partial);
+    HttpTestServer server(ServeContent(content));
+    FakeClock clock;
+    {
+      THttpDownload download(2, clock);
+      DownloadWatch watch(download);
+      download.Start(server.Url("/a.bin"), dir.Path(), 0);
+      ASSERT_TRUE(watch.Wait()) << c.label;
+      EXPECT_EQ(watch.Completions(), 1) << c.label << ": " << download.ErrorText();
+    }
+    EXPECT_TRUE(ReadFile(dir / "a.bin") == content) << c.label;
+    const std::vector<TDownloadRange> fetched = RequestedRanges(server.Requests());
+    EXPECT_EQ(Joined(fetched), (std::vector<TDownloadRange>{{0, 2 * kMiB - 1}})) << c.label;
   }
-  EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
-  const std::vector<TDownloadRange> fetched = RequestedRanges(server.Requests());
-  EXPECT_EQ(Joined(fetched), (std::vector<TDownloadRange>{{0, 2 * kMiB - 1}}));
 }
 
 // A server that serves a 3 GiB file made up on the fly, of which the resume file lists a range
@@ -287,7 +302,9 @@ TEST(HttpDownload, PlacesRangesBeyondTwoGiB) {
   const TempFolder dir;
   WriteFile(dir / "big.pak.!dl", "[Setup]\nFileSize=" + std::to_string(size) + "\n[Chunks]\nChunk000=" +
                                      std::to_string(missing.First) + "-" + std::to_string(missing.Last) + "\n");
+  // What the record says is present lies in a partial file of the whole length.
   WriteFile(dir / "big.pak.!tmp", "");
+  std::filesystem::resize_file(dir / "big.pak.!tmp", static_cast<uintmax_t>(size));
   FakeClock clock;
   {
     THttpDownload download(1, clock);
