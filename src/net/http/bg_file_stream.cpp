@@ -1,5 +1,6 @@
 #include "net/http/bg_file_stream.h"
 
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -16,69 +17,110 @@ TBGFileStream::TBGFileStream(std::string_view path, WrittenEvent on_written, Opt
 
 TBGFileStream::~TBGFileStream() { Close(); }
 
-bool TBGFileStream::Write(const void* bytes, size_t length, int64_t offset) {
-  if (!open_ || bytes == nullptr || length == 0 || offset < 0) return false;
-  {
-    std::unique_lock lock(mutex_);
-    // A block larger than the whole limit still goes in once the queue is empty.
-    space_ready_.wait(lock, [&] { return closing_ || failed_ || queued_bytes_ == 0 || queued_bytes_ + length <= queue_limit_; });
-    if (closing_ || failed_) return false;
-    // The room is taken before the copy is made, so that waiting writers hold no copies.
-    queued_bytes_ += length;
-    ++copying_;
-  }
-  std::string data;
-  bool copied = true;
-  try {
-    data.assign(static_cast<const char*>(bytes), length);
-  } catch (const std::bad_alloc&) {
-    copied = false;
-  }
+bool TBGFileStream::Reserve(size_t length) {
+  std::unique_lock lock(mutex_);
+  // A block larger than the whole limit still goes in once the queue is empty.
+  space_ready_.wait(lock, [&] { return closing_ || failed_ || queued_bytes_ == 0 || queued_bytes_ + length <= queue_limit_; });
+  if (closing_ || failed_) return false;
+  // The room is taken before the block is made, so that waiting writers hold no copies.
+  queued_bytes_ += length;
+  ++copying_;
+  return true;
+}
+
+void TBGFileStream::Commit(int64_t offset, Block block) {
   {
     const std::lock_guard lock(mutex_);
-    if (copied) {
-      queue_.emplace(offset, std::move(data));
-    } else {
-      queued_bytes_ -= length;
-    }
+    queue_.emplace(offset, std::move(block));
+    --copying_;
+  }
+  work_ready_.notify_one();
+}
+
+void TBGFileStream::Cancel(size_t length) {
+  {
+    const std::lock_guard lock(mutex_);
+    queued_bytes_ -= length;
     --copying_;
   }
   work_ready_.notify_one();
   space_ready_.notify_all();
-  return copied;
 }
 
-bool TBGFileStream::TakeNext(int64_t& offset, std::string& data) {
+TBGFileStream::Buffer TBGFileStream::TakeSpare(size_t size) {
+  const std::lock_guard lock(mutex_);
+  for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
+    if (spare->size != size) continue;
+    Buffer buffer = std::move(spare->data);
+    spares_.erase(spare);
+    return buffer;
+  }
+  return nullptr;
+}
+
+bool TBGFileStream::Write(const void* bytes, size_t length, int64_t offset) {
+  if (!open_ || bytes == nullptr || length == 0 || offset < 0 || !Reserve(length)) return false;
+  Block block{nullptr, length, length};
+  try {
+    block.data = std::make_unique_for_overwrite<char[]>(length);
+  } catch (const std::bad_alloc&) {
+    Cancel(length);
+    return false;
+  }
+  std::memcpy(block.data.get(), bytes, length);
+  Commit(offset, std::move(block));
+  return true;
+}
+
+bool TBGFileStream::WriteBuffer(Buffer& buffer, size_t buffer_size, size_t length, int64_t offset) {
+  if (!open_ || buffer == nullptr || length == 0 || length > buffer_size || offset < 0 || !Reserve(length)) return false;
+  Buffer next = TakeSpare(buffer_size);
+  if (next == nullptr) {
+    try {
+      next = std::make_unique_for_overwrite<char[]>(buffer_size);
+    } catch (const std::bad_alloc&) {
+      Cancel(length);
+      return false;
+    }
+  }
+  Commit(offset, Block{std::move(buffer), length, buffer_size, true});
+  buffer = std::move(next);
+  return true;
+}
+
+bool TBGFileStream::TakeNext(int64_t& offset, Block& block) {
   std::unique_lock lock(mutex_);
-  // Closing ends the thread only when no accepted block is still being copied in.
+  // Closing ends the thread only when no accepted block is still being made.
   work_ready_.wait(lock, [this] { return !queue_.empty() || (closing_ && copying_ == 0); });
   if (queue_.empty()) return false;
   const auto first = queue_.begin();
   offset = first->first;
-  data = std::move(first->second);
+  block = std::move(first->second);
   queue_.erase(first);
   return true;
 }
 
-void TBGFileStream::WriteBlock(int64_t offset, const std::string& data) {
-  const bool written = file_.WriteAt(data.data(), data.size(), offset);
+void TBGFileStream::WriteBlock(int64_t offset, Block block) {
+  const bool written = file_.WriteAt(block.data.get(), block.length, offset);
+  const size_t length = block.length;
   {
     const std::lock_guard lock(mutex_);
-    queued_bytes_ -= data.size();
+    queued_bytes_ -= length;
     if (!written && !failed_) {
       failed_ = true;
       error_text_ = file_.ErrorText();
     }
+    if (block.reusable && spares_.size() < kMaxSpares) spares_.push_back(std::move(block));
   }
   space_ready_.notify_all();
-  if (written && on_written_) on_written_(*this, static_cast<int64_t>(data.size()));
+  if (written && on_written_) on_written_(*this, static_cast<int64_t>(length));
 }
 
 void TBGFileStream::Run() {
   int64_t offset = 0;
-  std::string data;
+  Block block;
   try {
-    while (TakeNext(offset, data)) WriteBlock(offset, data);
+    while (TakeNext(offset, block)) WriteBlock(offset, std::move(block));
   } catch (const std::exception& error) {
     const std::lock_guard lock(mutex_);
     failed_ = true;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -41,11 +42,17 @@ public:
   TBGFileStream(const TBGFileStream&) = delete;
   TBGFileStream& operator=(const TBGFileStream&) = delete;
 
+  using Buffer = std::unique_ptr<char[]>;
+
   bool IsOpen() const { return open_; }
   // Queues a copy of the bytes for offset; the caller may reuse its buffer at once. False, with
   // nothing queued, when the file is not open, the writer is closed or has failed, no bytes are
   // given or offset is negative.
   bool Write(const void* bytes, size_t length, int64_t offset);
+  // Queues the first length bytes of buffer (buffer_size bytes long) for offset without a copy:
+  // the writer takes the buffer over and gives back another of buffer_size bytes, one it has
+  // finished with when it has one. Refused like Write, and then buffer stays as it was.
+  bool WriteBuffer(Buffer& buffer, size_t buffer_size, size_t length, int64_t offset);
   // Writes every queued block, closes the file and ends the thread; later Writes are refused.
   // flush_to_disk: the data reaches the disk first, as it must before a resume record lists the
   // ranges it holds. True when every accepted block was written (and flushed). Any thread but the
@@ -57,9 +64,22 @@ public:
   std::string ErrorText() const;
 
 private:
+  struct Block {
+    Buffer data;
+    size_t length = 0;
+    size_t size = 0;        // of the buffer
+    bool reusable = false;  // a WriteBuffer buffer, worth keeping as a spare
+  };
+  // Buffers kept for reuse by WriteBuffer.
+  static constexpr size_t kMaxSpares = 8;
+
+  bool Reserve(size_t length);
+  void Commit(int64_t offset, Block block);
+  void Cancel(size_t length);
+  Buffer TakeSpare(size_t size);
   void Run();
-  bool TakeNext(int64_t& offset, std::string& data);
-  void WriteBlock(int64_t offset, const std::string& data);
+  bool TakeNext(int64_t& offset, Block& block);
+  void WriteBlock(int64_t offset, Block block);
 
   const WrittenEvent on_written_;
   const size_t queue_limit_;
@@ -71,7 +91,8 @@ private:
   std::condition_variable work_ready_;
   std::condition_variable space_ready_;
   // Equal offsets keep their arrival order.
-  std::multimap<int64_t, std::string> queue_;
+  std::multimap<int64_t, Block> queue_;
+  std::vector<Block> spares_;
   size_t queued_bytes_ = 0;  // includes blocks being copied in and the one being written
   int copying_ = 0;          // Writes that have taken room and are copying their block
   bool closing_ = false;

@@ -439,7 +439,7 @@ void THttpDownload::PutBackRest(THttpWorker& worker) {
 
 // ---- data and the end of requests -------------------------------------------------------------
 
-HttpWorkerEvents::DataVerdict THttpDownload::OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) {
+HttpWorkerEvents::DataVerdict THttpDownload::OnData(THttpWorker& worker, size_t count, int64_t offset) {
   const TState state = state_.load();
   if (state == TState::kClosing || state == TState::kFailed || writer_ == nullptr) return DataVerdict::kRefused;
   size_t taken = count;
@@ -456,7 +456,8 @@ HttpWorkerEvents::DataVerdict THttpDownload::OnData(THttpWorker& worker, const c
       assigned->delivered = offset + static_cast<int64_t>(taken);
     }
   }
-  if (taken > 0 && !writer_->Write(bytes, taken, offset)) {
+  // The writer takes the worker's buffer over instead of copying it.
+  if (taken > 0 && !writer_->WriteBuffer(worker.TransferBuffer(), THttpWorker::kTransferBufferSize, taken, offset)) {
     if (writer_->Failed()) Fail("cannot write " + PartialPath() + ": " + writer_->ErrorText());
     return DataVerdict::kRefused;
   }

@@ -87,7 +87,7 @@ private:
 
   HttpWorkerEvents& Events() { return *this; }
   Judgement OnResponse(THttpWorker& worker) override;
-  DataVerdict OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) override;
+  DataVerdict OnData(THttpWorker& worker, size_t count, int64_t offset) override;
   void OnDone(THttpWorker& worker) override;
   void OnFail(THttpWorker& worker) override;
 

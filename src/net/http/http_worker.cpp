@@ -34,7 +34,7 @@ THttpWorker::THttpWorker(int slot, std::string address, HttpWorkerEvents& events
       events_(events),
       clock_(clock),
       address_(std::move(address)),
-      buffer_(std::make_unique<char[]>(kTransferBufferSize)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kTransferBufferSize)),
       thread_(&THttpWorker::Run, this) {}
 
 THttpWorker::~THttpWorker() {
@@ -172,7 +172,7 @@ bool THttpWorker::SendRequest() {
 bool THttpWorker::HandOn() {
   const size_t count = fill_;
   fill_ = 0;
-  switch (events_.OnData(*this, buffer_.get(), count, response_.Position())) {
+  switch (events_.OnData(*this, count, response_.Position())) {
     case HttpWorkerEvents::DataVerdict::kTaken:
       response_.Received += static_cast<int64_t>(count);
       return true;

@@ -31,8 +31,9 @@ public:
 
   // Judges a response head.
   virtual Judgement OnResponse(THttpWorker& worker) = 0;
-  // Body data for the file offset.
-  virtual DataVerdict OnData(THttpWorker& worker, const char* bytes, size_t count, int64_t offset) = 0;
+  // Body data for the file offset: the first count bytes of the worker's transfer buffer, which
+  // the handler may take over by putting another buffer of the same size in its place.
+  virtual DataVerdict OnData(THttpWorker& worker, size_t count, int64_t offset) = 0;
   // The body was received completely.
   virtual void OnDone(THttpWorker& worker) = 0;
   // The request failed, or the thread is ending.
@@ -67,6 +68,7 @@ public:
   THttpHeader& Request() { return *request_; }
   THttpHeader& Response() { return response_; }
   const std::string& PeerText() const { return socket_.PeerText(); }
+  std::unique_ptr<char[]>& TransferBuffer() { return buffer_; }
   const std::string& Address() const { return address_; }
   // The pool's range this worker fetches and the offset up to which it has delivered it. The
   // downloader keeps both under its lock: another worker may take over the range's tail.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -153,6 +154,29 @@ TEST(BGFileStream, ReportsABlockThatCouldNotBeWritten) {
   EXPECT_TRUE(writer.Failed());
   EXPECT_NE(writer.ErrorText(), "");
   EXPECT_EQ(calls, 0);
+}
+
+TEST(BGFileStream, TakesBuffersOverAndGivesWrittenOnesBack) {
+  const TempFolder dir;
+  WrittenLog log;
+  TBGFileStream writer(dir / "part", log.Event(), {});
+  TBGFileStream::Buffer buffer = std::make_unique<char[]>(8);
+  std::memcpy(buffer.get(), "abcdefgh", 8);
+  const char* first = buffer.get();
+  ASSERT_TRUE(writer.WriteBuffer(buffer, 8, 5, 10));
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_NE(buffer.get(), first);
+  log.WaitForCount(1);
+  // The written buffer is the one handed back next.
+  std::memcpy(buffer.get(), "12345678", 8);
+  ASSERT_TRUE(writer.WriteBuffer(buffer, 8, 8, 0));
+  EXPECT_EQ(buffer.get(), first);
+  // Refused: the caller keeps its buffer.
+  EXPECT_FALSE(writer.WriteBuffer(buffer, 8, 9, 0));
+  EXPECT_FALSE(writer.WriteBuffer(buffer, 8, 3, -1));
+  EXPECT_EQ(buffer.get(), first);
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(ReadFile(dir / "part"), "12345678" + std::string(2, '\0') + "abcde");
 }
 
 TEST(BGFileStream, AWriteThatDoesNotFitWaitsUntilTheQueueDrains) {
