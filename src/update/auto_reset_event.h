@@ -10,7 +10,7 @@ namespace corvane {
 // An event that lets one waiter through per signal and then closes again by itself. A signal
 // that comes while nobody waits stays until the next wait takes it.
 class AutoResetEvent {
- public:
+public:
   void Set() {
     {
       const std::lock_guard lock(mutex_);
@@ -33,7 +33,7 @@ class AutoResetEvent {
     return true;
   }
 
- private:
+private:
   std::mutex mutex_;
   std::condition_variable changed_;
   bool signalled_ = false;

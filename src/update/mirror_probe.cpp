@@ -1,7 +1,6 @@
 #include "update/mirror_probe.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "net/http/body_inflate.h"
 #include "platform/clock.h"
@@ -56,7 +55,7 @@ void TCheckThread::Body() {
     if (fetched && !stop_.load()) record_.ProbeDigest = Md5Text(probe_fetch_.Document()).substr(0, kProbeDigestChars);
     record_.ProbeDelay = static_cast<int32_t>((MsTicks() - t0) / 2);
     report_(record_);
-  } catch (const std::exception&) {
+  } catch (...) {
     // A probe that cannot finish reports nothing; the run's wait has a limit.
   }
 }

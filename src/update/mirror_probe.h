@@ -47,7 +47,7 @@ std::string NextMirrorAddress(const std::vector<std::string>& mirrors, int32_t& 
 // Fetches one document from one address on a thread of its own, measures how long that took by
 // MsTicks, and reports once at the end. Its owner aborts and joins it at destruction.
 class TCheckThread {
- public:
+public:
   using Report = std::function<void(const ProbeRecord& record)>;
 
   // Starts at once. address is cut to kProbeAddressChars characters.
@@ -59,7 +59,7 @@ class TCheckThread {
   // Any thread: ends the fetch as failed; a document that arrives anyway is not digested.
   void Abort();
 
- private:
+private:
   void Body();
 
   ProbeRecord record_;
@@ -75,7 +75,7 @@ class TCheckThread {
 // stopped when a round ends: a late report that matches still joins the results of the next
 // selection. Destruction aborts and joins every probe, so no report outlives this object.
 class TMirrorProbe {
- public:
+public:
   // Told (reports received, probes started) after each report, under the probe lock.
   using Progress = std::function<void(int32_t done, int32_t started)>;
 
@@ -97,7 +97,7 @@ class TMirrorProbe {
   // Any thread: later reports are dropped, waits end, probes are aborted.
   void Stop();
 
- private:
+private:
   void ProbeReport(const ProbeRecord& record, int32_t round);
 
   Progress progress_;

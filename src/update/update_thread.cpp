@@ -108,20 +108,24 @@ void TUpdateThread::WriteUpdateNow(int32_t value) const {
 }
 
 void TUpdateThread::Execute() {
-  UpdateResult result = UpdateResult::kFailed;
   try {
-    result = RunSteps();
-  } catch (const std::exception& error) {
-    result = Failed(update_text::RunError(error.what()));
-  } catch (...) {
-    result = Failed(update_text::RunError("?"));
-  }
-  try {
+    const UpdateResult result = RunCaught();
     if (check_.RecordsChanged()) check_.SaveRecords();
-  } catch (const std::exception& error) {
-    LogLine(update_text::RunError(error.what()));
+    if (!StopRequested()) PostMessage(window_, WM_UPDATEDONE, static_cast<MessageParam>(result), Low32Param(mode_));
+  } catch (...) {
+    // Only running out of memory gets here; nothing may leave the thread.
   }
-  if (!StopRequested()) PostMessage(window_, WM_UPDATEDONE, static_cast<MessageParam>(result), Low32Param(mode_));
+}
+
+// The steps, with an error that ends them turned into a failed result.
+UpdateResult TUpdateThread::RunCaught() {
+  try {
+    return RunSteps();
+  } catch (const std::exception& error) {
+    return Failed(update_text::RunError(error.what()));
+  } catch (...) {
+    return Failed(update_text::RunError("?"));
+  }
 }
 
 // Leaves the failure as the last status and the run log's last line.

@@ -48,7 +48,7 @@ struct UpdateRunStatistics {
 // set, a document fetch in progress is aborted, a mirror probe wait ends, the thread is joined,
 // then the probes are aborted and joined, so no download event or probe report outlives it.
 class TUpdateThread final : private UpdateRunHost {
- public:
+public:
   // base_url: the update base address; manifest_name: "update.json"; record_file_name:
   // "data\update.local" or a zone's; mode: 0 client update, 1 zone update. Starts running.
   TUpdateThread(WindowHandle window, std::string base_url, std::string manifest_name, std::string record_file_name,
@@ -63,7 +63,7 @@ class TUpdateThread final : private UpdateRunHost {
   // Any thread; final once WM_UPDATEDONE has been posted.
   UpdateRunStatistics Statistics() const;
 
- private:
+private:
   enum class ManifestOutcome { kAccepted, kRefused, kNotStored };
   struct FetchedDocument {
     bool ok = false;
@@ -89,6 +89,7 @@ class TUpdateThread final : private UpdateRunHost {
 
   // update_thread.cpp: the run and its steps.
   void Execute();
+  UpdateResult RunCaught();
   UpdateResult RunSteps();
   UpdateResult Failed(const std::string& status);
   UpdateResult CheckRun(std::vector<TLocalFileInfo>& pending);

@@ -62,7 +62,7 @@ const std::vector<std::pair<std::string, std::string>> kGame = {
 // A game published with its package, a server for it, and an empty installation configured to
 // reach only that server.
 class CorvaneUpdateTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     WriteFiles(dir_ / "game/", kGame);
     PublishOptions options;
@@ -135,7 +135,8 @@ TEST_F(CorvaneUpdateTest, AFailedUpdateExitsWithOneAndShowsWhy) {
     std::string err_part;
   };
   const Case cases[] = {
-      {"no server", "http://127.0.0.1:1/", "DnsServers=none\r\n", "[网络故障]: 域名服务器故障，请稍候再试"},
+      {"no server", "http://127.0.0.1:1/", "DnsServers=none\r\n",
+       "[网络故障]: 域名服务器故障，请稍候再试\ncorvane update: details in " + Install() + "ErrorLog.txt\n"},
       {"no ClientCommon", "", "DnsServers=none\r\n", "ClientCommon is empty"},
       {"DnsServers unreadable", server_.Url("/"), "DnsServers=dns.example\r\n", "DnsServers"},
   };
@@ -167,7 +168,7 @@ TEST_F(CorvaneUpdateTest, AZoneUpdateUsesTheServersAddressAndItsOwnRecords) {
 
 // The tool started in the background, its output in files.
 class BackgroundTool {
- public:
+public:
   BackgroundTool(const std::vector<std::string>& arguments, const std::string& scratch) {
     std::vector<std::string> argv_text = {CORVANE_TOOL_PATH};
     argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
@@ -203,7 +204,7 @@ class BackgroundTool {
     return -1;
   }
 
- private:
+private:
   pid_t pid_ = -1;
   std::optional<int> exit_code_;
 };

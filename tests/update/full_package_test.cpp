@@ -59,7 +59,7 @@ void ExpectInstalled(const UpdateSite& site, const std::vector<TreeFile>& game) 
 }
 
 class FullPackageTest : public ::testing::Test {
- protected:
+protected:
   RunOutcome RunWithUpdateNow(const std::string& value) {
     site_.SetUpdateNow(value);
     return RunUpdate(server_.Url("/"), site_.Options());

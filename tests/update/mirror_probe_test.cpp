@@ -59,7 +59,7 @@ TEST(NextMirrorAddress, GoesRoundAndWrapsAPastCursor) {
 
 // Counts reports, so that a test can wait for all of them.
 class ReportCount {
- public:
+public:
   void Add(int32_t done) {
     {
       const std::lock_guard lock(mutex_);
@@ -72,7 +72,7 @@ class ReportCount {
     return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return done_ >= count; });
   }
 
- private:
+private:
   std::mutex mutex_;
   std::condition_variable changed_;
   int32_t done_ = 0;
@@ -83,7 +83,7 @@ class ReportCount {
 HttpTestResponse Mirror(const std::string& address, const HttpTestRequest&) {
   if (address == "127.0.0.5") return test::TextResponse("gone", 404, "Not Found");
   HttpTestResponse response = test::TextResponse(address == "127.0.0.4" ? kOlder : kCurrent);
-  if (address == "127.0.0.2") response.delay_before_head_ms = 300;
+  if (address == "127.0.0.2") response.delay_before_head_ms = 600;
   return response;
 }
 

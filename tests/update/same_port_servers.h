@@ -20,7 +20,7 @@ namespace corvane::test {
 // one update host do: a client that is told an address connects to it at the port of its URL.
 // One thread per connection, one request per connection; pauses end when the servers go.
 class SamePortHttpServers {
- public:
+public:
   // Told which of the addresses the request came to.
   using Handler = std::function<HttpTestResponse(const std::string& address, const HttpTestRequest& request)>;
 
@@ -42,7 +42,7 @@ class SamePortHttpServers {
   // The request targets that reached one address.
   std::vector<std::string> TargetsAt(const std::string& address) const;
 
- private:
+private:
   struct Connection {
     std::string address;
     std::unique_ptr<TcpTestConnection> connection;

@@ -37,18 +37,18 @@ struct RunOutcome {
 
 // Lines that runs send to the debugger output, from any thread.
 class DebugLines {
- public:
+public:
   void Add(const std::string& line);
   std::vector<std::string> Lines() const;
 
- private:
+private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
 };
 
 // A game folder published as an update tree, and an installation folder to update from it.
 class UpdateSite {
- public:
+public:
   UpdateSite();
 
   // Writes the game files (paths with "/", UTF-8) and publishes them into the tree folder.
@@ -70,7 +70,7 @@ class UpdateSite {
   UpdateRunOptions Options(std::vector<std::string> addresses = {"127.0.0.1"}) const;
   DebugLines& Debug() const { return *debug_; }
 
- private:
+private:
   TempFolder temp_;
   std::string game_;
   std::string tree_;

@@ -46,7 +46,7 @@ std::set<std::string> FileTargets(const HttpTestServer& server) {
 }
 
 class UpdateRunTest : public ::testing::Test {
- protected:
+protected:
   std::string Base() const { return server_.Url("/"); }
 
   UpdateSite site_;

@@ -12,7 +12,7 @@ namespace corvane::tool {
 // process, so that work can be stopped in order. Create it before any thread that must not take
 // the signals: they are blocked in the creating thread and in every thread it starts later.
 class StopSignals {
- public:
+public:
   explicit StopSignals(std::function<void()> on_signal);
   // Unblocks the signals again; one that came after the watcher ended then has its usual effect.
   ~StopSignals();
@@ -22,7 +22,7 @@ class StopSignals {
   // The signal received, 0 for none.
   int Received() const { return received_.load(); }
 
- private:
+private:
   void Watch(const std::stop_token& stop);
 
   std::function<void()> on_signal_;

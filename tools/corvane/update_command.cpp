@@ -15,6 +15,7 @@
 #include "corvane/update_session.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
+#include "update/run_log.h"
 #include "update/update_addresses.h"
 
 namespace corvane::tool {
@@ -159,6 +160,9 @@ int RunUpdateCommand(const std::vector<std::string>& args) {
   PrintSummary(outcome);
   if (outcome.signal == 0 && ExitCode(outcome) != kExitOk) {
     std::fprintf(stderr, "corvane update: %s\n", StatusLine(display.LastStatus(), SIZE_MAX).c_str());
+    const std::string log = *folder + std::string(kRunLogName);
+    if (FileExists(log))
+      std::fprintf(stderr, "corvane update: details in %s\n", PrintableText(AnsiToUtf8(log)).c_str());
   }
   return ExitCode(outcome);
 }

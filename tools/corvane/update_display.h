@@ -11,7 +11,7 @@ namespace corvane::tool {
 // the current-item bar and the speed, redrawn in place; plain lines when the output is not a
 // terminal (each new status, and the bars now and then).
 class UpdateDisplay {
- public:
+public:
   explicit UpdateDisplay(std::FILE* out = stderr);
   UpdateDisplay(const UpdateDisplay&) = delete;
   UpdateDisplay& operator=(const UpdateDisplay&) = delete;
@@ -27,7 +27,7 @@ class UpdateDisplay {
 
   const std::string& LastStatus() const { return status_; }
 
- private:
+private:
   void Draw(bool force);
   void DrawTerminal();
   void PrintPlainProgress();

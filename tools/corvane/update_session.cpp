@@ -39,7 +39,7 @@ void Show(UpdateDisplay& display, const Message& message) {
 
 // The window of the session: owns the run in progress, as the launcher window does.
 class SessionWindow {
- public:
+public:
   SessionWindow(const UpdateJob& job, UpdateDisplay& display, UpdateSessionOutcome& outcome)
       : job_(job),
         display_(display),
@@ -60,7 +60,7 @@ class SessionWindow {
   // Stop request and wait, as closing the window does; nothing more is posted.
   void StopRun() { run_.reset(); }
 
- private:
+private:
   void Handle(const Message& message) {
     Show(display_, message);
     if (message.message != WM_UPDATEDONE || run_ == nullptr) return;
