@@ -3,6 +3,7 @@
 # under a folder of the caller's.
 #   nginx_start ROOT STATE_DIR   sets NGINX_PID and NGINX_PORT; access log: STATE_DIR/access.log
 #   nginx_stop                   ends that nginx and waits for it; safe to call more than once
+# The functions keep to what `set -e` allows.
 #   nginx_answers                true while the server accepts connections
 # The access log has one line per request: method, path as sent, status, body bytes sent.
 
@@ -79,12 +80,12 @@ nginx_stop() {
   [ -n "$NGINX_PID" ] || return 0
   local pid=$NGINX_PID tick
   NGINX_PID=""
-  kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-  for tick in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 0
+  if kill -TERM "$pid" 2>/dev/null; then
+    for tick in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
 }
