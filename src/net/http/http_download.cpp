@@ -1,14 +1,10 @@
 #include "net/http/http_download.h"
 
 #include <algorithm>
-#include <exception>
 
-#include "net/http/download_files.h"
 #include "net/http/text_helpers.h"
 #include "platform/codepage.h"
-#include "platform/file_io.h"
 #include "platform/fs.h"
-#include "platform/ini_document.h"
 
 namespace corvane {
 namespace {
@@ -16,44 +12,6 @@ namespace {
 const std::string& TimeoutText() {
   static const std::string text = Utf8ToAnsi("超时错误");
   return text;
-}
-
-const std::string& RangeRefusedText() {
-  static const std::string text = Utf8ToAnsi(":续传范围错误:");
-  return text;
-}
-
-const std::string& NoResumeText() {
-  static const std::string text = Utf8ToAnsi(":服务器不支持续传");
-  return text;
-}
-
-// "%s File (%s) Length Error: %d <> %d"
-std::string LengthErrorText(const std::string& peer, const std::string& path, int64_t announced, int64_t expected) {
-  return peer + " File (" + path + ") Length Error: " + std::to_string(announced) + " <> " + std::to_string(expected);
-}
-
-// A header's value; none when the header is absent (an empty value is present).
-std::optional<std::string> HeaderValue(const THttpHeader& header, std::string_view name) {
-  for (const auto& [key, value] : header.Headers()) {
-    if (SameTextAscii(key, name)) return value;
-  }
-  return std::nullopt;
-}
-
-// One past the last byte that a file of file_size bytes holds outside the missing ranges.
-int64_t PresentEnd(const std::vector<TDownloadRange>& missing, int64_t file_size) {
-  int64_t end = file_size;
-  for (bool moved = true; moved;) {
-    moved = false;
-    for (const TDownloadRange& range : missing) {
-      if (range.Last == end - 1) {
-        end = range.First;
-        moved = true;
-      }
-    }
-  }
-  return end;
 }
 
 std::string WithSeparator(std::string folder) {
@@ -183,193 +141,6 @@ void THttpDownload::CheckTimeouts() {
   }
 }
 
-// ---- judging response heads -------------------------------------------------------------------
-
-HttpWorkerEvents::Judgement THttpDownload::OnResponse(THttpWorker& worker) {
-  const TState state = state_.load();
-  if (state == TState::kClosing || state == TState::kFailed) return Judgement::kFail;
-  const int32_t code = worker.Response().StatusCode;
-  if (code == 200) return JudgeWholeFile(worker);
-  if (code == 206) return JudgePartial(worker);
-  if (code == 301 || code == 302) return FollowRedirect(worker);
-  if (code == 416) return JudgeRefusedRange(worker);
-  if (code > 0) return JudgeUnexpected(worker);
-  return Judgement::kFail;
-}
-
-HttpWorkerEvents::Judgement THttpDownload::JudgeWholeFile(THttpWorker& worker) {
-  if (!StateIs(TState::kProbing)) {
-    // A mirror that ignores "Range" sends the whole file; written at the range's offset it would
-    // damage the file, so the range counts as failed.
-    const std::string text = worker.PeerText() + " 200 " + worker.Response().StatusText + " " + worker.Request().Path +
-                             ": the range " + worker.Request().GetHeader("Range") + " was ignored";
-    SetErrorText(text);
-    worker.NoteFailure(text);
-    return Judgement::kFail;
-  }
-  const bool begun = worker.Response().IsChunked() ? BeginChunkedFile(worker) : BeginFile(worker, true, false);
-  if (!begun) return Judgement::kFail;
-  connection_count_.store(1);
-  single_transfer_.store(true);
-  TState probing = TState::kProbing;
-  state_.compare_exchange_strong(probing, TState::kTransferring);
-  return Judgement::kReadBody;
-}
-
-HttpWorkerEvents::Judgement THttpDownload::JudgePartial(THttpWorker& worker) {
-  THttpHeader& response = worker.Response();
-  if (expected_size_ > 0 && response.InstanceLength != expected_size_) {
-    Fail(LengthErrorText(worker.PeerText(), worker.Request().Path, response.InstanceLength, expected_size_));
-    return Judgement::kFail;
-  }
-  TState probing = TState::kProbing;
-  const bool was_probing = state_.compare_exchange_strong(probing, TState::kTransferring);
-  // The probe's one byte is not read.
-  if (was_probing) response.ContentLength = 0;
-  return BeginFile(worker, was_probing, true) ? Judgement::kReadBody : Judgement::kFail;
-}
-
-HttpWorkerEvents::Judgement THttpDownload::FollowRedirect(THttpWorker& worker) {
-  THttpHeader& request = worker.Request();
-  // The range goes along as it was, also an emptied one.
-  const std::optional<std::string> range = HeaderValue(request, "Range");
-  request.SetRequest("GET", worker.Response().GetHeader("Location"));
-  if (range) request.SetHeader("Range", *range);
-  return SendAgainToHost(worker);
-}
-
-HttpWorkerEvents::Judgement THttpDownload::JudgeRefusedRange(THttpWorker& worker) {
-  THttpHeader& request = worker.Request();
-  if (!StateIs(TState::kProbing)) {
-    const std::string text = worker.PeerText() + RangeRefusedText() + request.GetHeader("Range");
-    SetErrorText(text);
-    worker.NoteFailure(text);
-    return Judgement::kSendAgain;
-  }
-  request.SetHeader("Range", "");
-  SetErrorText(worker.PeerText() + NoResumeText());
-  return SendAgainToHost(worker);
-}
-
-HttpWorkerEvents::Judgement THttpDownload::SendAgainToHost(THttpWorker& worker) {
-  THttpHeader& request = worker.Request();
-  const THttpHeader& response = worker.Response();
-  const std::string cookie = response.GetHeader("Set-Cookie");
-  if (!cookie.empty()) request.SetHeader("Cookie", cookie);
-  const std::string etag = response.GetHeader("ETag");
-  if (!etag.empty()) request.SetHeader("ETag", etag);
-  request.SetHeader("Referer", response.Url);
-  // The worker's next attempt goes to the request's host; its later ranges go to its address again.
-  return Judgement::kSendAgain;
-}
-
-HttpWorkerEvents::Judgement THttpDownload::JudgeUnexpected(THttpWorker& worker) {
-  const THttpHeader& response = worker.Response();
-  Fail(worker.PeerText() + " " + std::to_string(response.StatusCode) + " " + response.StatusText + " " +
-       worker.Request().Path);
-  worker.NoteFailure(ErrorText());
-  return Judgement::kFail;
-}
-
-// ---- the file and its ranges ------------------------------------------------------------------
-
-bool THttpDownload::TakeFileName(THttpWorker& worker, const std::string& name) {
-  if (!IsUsableFileName(name)) {
-    Fail(worker.PeerText() + " " + worker.Response().Url + ": the URL names no file");
-    return false;
-  }
-  const THttpHeader& response = worker.Response();
-  std::string last_modified = response.GetHeader("Last-Modified");
-  if (last_modified.empty()) last_modified = response.GetHeader("Date");
-  const std::lock_guard lock(names_mutex_);
-  file_name_ = name;
-  last_modified_ = std::move(last_modified);
-  return true;
-}
-
-bool THttpDownload::BeginChunkedFile(THttpWorker& worker) {
-  if (!TakeFileName(worker, FileNameFromUrl(worker.Response().Url))) return false;
-  OpenWriter(PartialPath(), FileOpenMode::kTruncate);
-  return writer_->IsOpen();
-}
-
-bool THttpDownload::BeginFile(THttpWorker& worker, bool first, bool multiple) {
-  const THttpHeader& response = worker.Response();
-  const std::string name = FileNameFromUrl(response.Url);
-  if (!first) {
-    if (response.InstanceLength == file_size_.load() && SameTextAscii(name, FileName())) return true;
-    worker.NoteFailure(LengthErrorText(worker.PeerText(), worker.Request().Path, response.InstanceLength, file_size_.load()) +
-                       " (" + name + ")");
-    return false;
-  }
-  const int64_t size = response.InstanceLength != 0 ? response.InstanceLength : response.ContentLength;
-  if (size <= 0) return false;
-  if (!TakeFileName(worker, name)) return false;
-  file_size_.store(size);
-  const std::string tmp = PartialPath();
-  if (!multiple) {
-    if (writer_ == nullptr) OpenWriter(tmp, FileOpenMode::kTruncate);
-    return writer_->IsOpen();
-  }
-  const std::string resume_file = folder_ + name + ".!dl";
-  if (!ResumeFrom(resume_file, tmp)) StartNewFile(resume_file, tmp);
-  if (!writer_->IsOpen()) {
-    Fail("cannot write " + tmp + ": " + writer_->ErrorText());
-    return false;
-  }
-  HandOutFirstRanges(response.GetHeader("ETag"));
-  return true;
-}
-
-bool THttpDownload::ResumeFrom(const std::string& resume_file, const std::string& tmp) {
-  if (!FileExists(resume_file) || !FileExists(tmp) || ResumeFileSize(resume_file) != file_size_.load()) return false;
-  if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
-  pool_->StartFromFile(resume_file, MinimumRangeCount(), file_size_.load());
-  const std::vector<TDownloadRange> missing = pool_->Ranges();
-  if (missing.empty()) return false;
-  // A partial file cut shorter than the bytes the record says it holds cannot be trusted.
-  if (FileLength(tmp).value_or(0) < PresentEnd(missing, file_size_.load())) {
-    pool_->Clear();
-    return false;
-  }
-  const int64_t present = file_size_.load() - pool_->Remaining();
-  received_bytes_.store(present);
-  written_bytes_.store(present);
-  OpenWriter(tmp, FileOpenMode::kKeep);
-  return true;
-}
-
-void THttpDownload::StartNewFile(const std::string& resume_file, const std::string& tmp) {
-  received_bytes_.store(0);
-  written_bytes_.store(0);
-  if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
-  pool_->StartFresh(resume_file, MinimumRangeCount(), file_size_.load());
-  // A new record: ranges left by an earlier download of another size must not outlive it.
-  IniDocument record("");
-  record.Set("Setup", "URL", url_);
-  {
-    const std::lock_guard lock(names_mutex_);
-    record.Set("Setup", "LastModified", last_modified_);
-  }
-  record.Set("Setup", "FileSize", std::to_string(file_size_.load()));
-  ResetFileAttributes(resume_file);
-  ReplaceFileContent(resume_file, record.Text());
-  // Bytes beyond the new size left by an earlier, longer partial file would end up in the file.
-  OpenWriter(tmp, FileOpenMode::kTruncate);
-}
-
-void THttpDownload::OpenWriter(const std::string& path, FileOpenMode mode) {
-  TBGFileStream::Options options;
-  options.open_mode = mode;
-  writer_ = std::make_unique<TBGFileStream>(
-      path,
-      [this](TBGFileStream&, int64_t count) {
-        const int64_t written = written_bytes_ += count;
-        if (OnWriteProgress) OnWriteProgress(*this, Elapsed(), written, file_size_.load());
-      },
-      options);
-}
-
 void THttpDownload::HandOutFirstRanges(const std::string& etag) {
   const std::lock_guard lock(lock_);
   for (size_t slot = 1; slot < workers_.size(); ++slot) {
@@ -436,8 +207,6 @@ void THttpDownload::PutBackRest(THttpWorker& worker) {
   }
   assigned.reset();
 }
-
-// ---- data and the end of requests -------------------------------------------------------------
 
 HttpWorkerEvents::DataVerdict THttpDownload::OnData(THttpWorker& worker, size_t count, int64_t offset) {
   const TState state = state_.load();
@@ -532,49 +301,6 @@ bool THttpDownload::RetryRange(THttpWorker& worker, bool fruitless) {
   }
   slot = std::make_unique<THttpWorker>(worker.Slot(), worker.Address(), Events(), clock_);
   return GiveNextRange(*slot);
-}
-
-void THttpDownload::Finish(int coding_bits) {
-  if (finished_.exchange(true)) return;
-  const std::string failure = FinishFile(coding_bits);
-  if (pool_ != nullptr) {
-    if (failure.empty()) {
-      pool_->Close();
-    } else {
-      pool_->Discard();
-    }
-  }
-  if (failure.empty()) {
-    RaiseComplete();
-  } else {
-    Fail(failure);
-    RaiseError();
-  }
-}
-
-// What went wrong in turning the partial file into the file; empty when nothing did.
-std::string THttpDownload::FinishFile(int coding_bits) {
-  const std::string tmp = PartialPath();
-  const std::string target = folder_ + FileName();
-  if (writer_ == nullptr) return "nothing was written to " + tmp;
-  // No flush to the disk: no resume record will list what the file holds.
-  if (!writer_->Close(false)) return "cannot write " + tmp + ": " + writer_->ErrorText();
-  if (coding_bits != 0) {
-    std::string error_text;
-    const bool inflated = InflateFileInto(tmp, target, coding_bits, error_text);
-    ResetFileAttributes(tmp);
-    RemoveFile(tmp);
-    if (!inflated) return error_text;
-  } else if (!MoveFileIntoPlace(tmp, target, kRenameAttempts, kRenamePauseMs)) {
-    return "cannot rename " + tmp + " to " + target;
-  }
-  std::string last_modified;
-  {
-    const std::lock_guard lock(names_mutex_);
-    last_modified = last_modified_;
-  }
-  StampFileWithHttpDate(target, last_modified);
-  return {};
 }
 
 }  // namespace corvane

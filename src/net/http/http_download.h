@@ -97,6 +97,8 @@ private:
   Judgement FollowRedirect(THttpWorker& worker);
   Judgement SendAgainToHost(THttpWorker& worker);
   Judgement JudgeUnexpected(THttpWorker& worker);
+  // "%s File (%s) Length Error: %d <> %d"
+  static std::string LengthErrorText(const std::string& peer, const std::string& path, int64_t announced, int64_t expected);
 
   bool BeginFile(THttpWorker& worker, bool first, bool multiple);
   bool BeginChunkedFile(THttpWorker& worker);

@@ -1,0 +1,170 @@
+// The downloader's files: the partial file and its resume record at the start, the final file
+// at the end.
+#include "net/http/http_download.h"
+
+#include "net/http/download_files.h"
+#include "platform/file_io.h"
+#include "platform/fs.h"
+#include "platform/ini_document.h"
+
+namespace corvane {
+namespace {
+
+// One past the last byte that a file of file_size bytes holds outside the missing ranges.
+int64_t PresentEnd(const std::vector<TDownloadRange>& missing, int64_t file_size) {
+  int64_t end = file_size;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const TDownloadRange& range : missing) {
+      if (range.Last == end - 1) {
+        end = range.First;
+        moved = true;
+      }
+    }
+  }
+  return end;
+}
+
+}  // namespace
+
+bool THttpDownload::TakeFileName(THttpWorker& worker, const std::string& name) {
+  if (!IsUsableFileName(name)) {
+    Fail(worker.PeerText() + " " + worker.Response().Url + ": the URL names no file");
+    return false;
+  }
+  const THttpHeader& response = worker.Response();
+  std::string last_modified = response.GetHeader("Last-Modified");
+  if (last_modified.empty()) last_modified = response.GetHeader("Date");
+  const std::lock_guard lock(names_mutex_);
+  file_name_ = name;
+  last_modified_ = std::move(last_modified);
+  return true;
+}
+
+bool THttpDownload::BeginChunkedFile(THttpWorker& worker) {
+  if (!TakeFileName(worker, FileNameFromUrl(worker.Response().Url))) return false;
+  OpenWriter(PartialPath(), FileOpenMode::kTruncate);
+  return writer_->IsOpen();
+}
+
+bool THttpDownload::BeginFile(THttpWorker& worker, bool first, bool multiple) {
+  const THttpHeader& response = worker.Response();
+  const std::string name = FileNameFromUrl(response.Url);
+  if (!first) {
+    if (response.InstanceLength == file_size_.load() && SameTextAscii(name, FileName())) return true;
+    worker.NoteFailure(LengthErrorText(worker.PeerText(), worker.Request().Path, response.InstanceLength, file_size_.load()) +
+                       " (" + name + ")");
+    return false;
+  }
+  const int64_t size = response.InstanceLength != 0 ? response.InstanceLength : response.ContentLength;
+  if (size <= 0) return false;
+  if (!TakeFileName(worker, name)) return false;
+  file_size_.store(size);
+  const std::string tmp = PartialPath();
+  if (!multiple) {
+    if (writer_ == nullptr) OpenWriter(tmp, FileOpenMode::kTruncate);
+    return writer_->IsOpen();
+  }
+  const std::string resume_file = folder_ + name + ".!dl";
+  if (!ResumeFrom(resume_file, tmp)) StartNewFile(resume_file, tmp);
+  if (!writer_->IsOpen()) {
+    Fail("cannot write " + tmp + ": " + writer_->ErrorText());
+    return false;
+  }
+  HandOutFirstRanges(response.GetHeader("ETag"));
+  return true;
+}
+
+bool THttpDownload::ResumeFrom(const std::string& resume_file, const std::string& tmp) {
+  if (!FileExists(resume_file) || !FileExists(tmp) || ResumeFileSize(resume_file) != file_size_.load()) return false;
+  if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
+  pool_->StartFromFile(resume_file, MinimumRangeCount(), file_size_.load());
+  const std::vector<TDownloadRange> missing = pool_->Ranges();
+  if (missing.empty()) return false;
+  // A partial file cut shorter than the bytes the record says it holds cannot be trusted.
+  if (FileLength(tmp).value_or(0) < PresentEnd(missing, file_size_.load())) {
+    pool_->Clear();
+    return false;
+  }
+  const int64_t present = file_size_.load() - pool_->Remaining();
+  received_bytes_.store(present);
+  written_bytes_.store(present);
+  OpenWriter(tmp, FileOpenMode::kKeep);
+  return true;
+}
+
+void THttpDownload::StartNewFile(const std::string& resume_file, const std::string& tmp) {
+  received_bytes_.store(0);
+  written_bytes_.store(0);
+  if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
+  pool_->StartFresh(resume_file, MinimumRangeCount(), file_size_.load());
+  // A new record: ranges left by an earlier download of another size must not outlive it.
+  IniDocument record("");
+  record.Set("Setup", "URL", url_);
+  {
+    const std::lock_guard lock(names_mutex_);
+    record.Set("Setup", "LastModified", last_modified_);
+  }
+  record.Set("Setup", "FileSize", std::to_string(file_size_.load()));
+  ResetFileAttributes(resume_file);
+  ReplaceFileContent(resume_file, record.Text());
+  // Bytes beyond the new size left by an earlier, longer partial file would end up in the file.
+  OpenWriter(tmp, FileOpenMode::kTruncate);
+}
+
+void THttpDownload::OpenWriter(const std::string& path, FileOpenMode mode) {
+  TBGFileStream::Options options;
+  options.open_mode = mode;
+  writer_ = std::make_unique<TBGFileStream>(
+      path,
+      [this](TBGFileStream&, int64_t count) {
+        const int64_t written = written_bytes_ += count;
+        if (OnWriteProgress) OnWriteProgress(*this, Elapsed(), written, file_size_.load());
+      },
+      options);
+}
+
+void THttpDownload::Finish(int coding_bits) {
+  if (finished_.exchange(true)) return;
+  const std::string failure = FinishFile(coding_bits);
+  if (pool_ != nullptr) {
+    if (failure.empty()) {
+      pool_->Close();
+    } else {
+      pool_->Discard();
+    }
+  }
+  if (failure.empty()) {
+    RaiseComplete();
+  } else {
+    Fail(failure);
+    RaiseError();
+  }
+}
+
+// What went wrong in turning the partial file into the file; empty when nothing did.
+std::string THttpDownload::FinishFile(int coding_bits) {
+  const std::string tmp = PartialPath();
+  const std::string target = folder_ + FileName();
+  if (writer_ == nullptr) return "nothing was written to " + tmp;
+  // No flush to the disk: no resume record will list what the file holds.
+  if (!writer_->Close(false)) return "cannot write " + tmp + ": " + writer_->ErrorText();
+  if (coding_bits != 0) {
+    std::string error_text;
+    const bool inflated = InflateFileInto(tmp, target, coding_bits, error_text);
+    ResetFileAttributes(tmp);
+    RemoveFile(tmp);
+    if (!inflated) return error_text;
+  } else if (!MoveFileIntoPlace(tmp, target, kRenameAttempts, kRenamePauseMs)) {
+    return "cannot rename " + tmp + " to " + target;
+  }
+  std::string last_modified;
+  {
+    const std::lock_guard lock(names_mutex_);
+    last_modified = last_modified_;
+  }
+  StampFileWithHttpDate(target, last_modified);
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,121 @@
+// How the downloader judges the response heads its workers receive.
+#include "net/http/http_download.h"
+
+#include "platform/codepage.h"
+#include "platform/ini_document.h"
+
+namespace corvane {
+namespace {
+
+const std::string& RangeRefusedText() {
+  static const std::string text = Utf8ToAnsi(":续传范围错误:");
+  return text;
+}
+
+const std::string& NoResumeText() {
+  static const std::string text = Utf8ToAnsi(":服务器不支持续传");
+  return text;
+}
+
+// A header's value; none when the header is absent (an empty value is present).
+std::optional<std::string> HeaderValue(const THttpHeader& header, std::string_view name) {
+  for (const auto& [key, value] : header.Headers()) {
+    if (SameTextAscii(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// "%s File (%s) Length Error: %d <> %d"
+std::string THttpDownload::LengthErrorText(const std::string& peer, const std::string& path, int64_t announced, int64_t expected) {
+  return peer + " File (" + path + ") Length Error: " + std::to_string(announced) + " <> " + std::to_string(expected);
+}
+
+HttpWorkerEvents::Judgement THttpDownload::OnResponse(THttpWorker& worker) {
+  const TState state = state_.load();
+  if (state == TState::kClosing || state == TState::kFailed) return Judgement::kFail;
+  const int32_t code = worker.Response().StatusCode;
+  if (code == 200) return JudgeWholeFile(worker);
+  if (code == 206) return JudgePartial(worker);
+  if (code == 301 || code == 302) return FollowRedirect(worker);
+  if (code == 416) return JudgeRefusedRange(worker);
+  if (code > 0) return JudgeUnexpected(worker);
+  return Judgement::kFail;
+}
+
+HttpWorkerEvents::Judgement THttpDownload::JudgeWholeFile(THttpWorker& worker) {
+  if (!StateIs(TState::kProbing)) {
+    // A mirror that ignores "Range" sends the whole file; written at the range's offset it would
+    // damage the file, so the range counts as failed.
+    const std::string text = worker.PeerText() + " 200 " + worker.Response().StatusText + " " + worker.Request().Path +
+                             ": the range " + worker.Request().GetHeader("Range") + " was ignored";
+    SetErrorText(text);
+    worker.NoteFailure(text);
+    return Judgement::kFail;
+  }
+  const bool begun = worker.Response().IsChunked() ? BeginChunkedFile(worker) : BeginFile(worker, true, false);
+  if (!begun) return Judgement::kFail;
+  connection_count_.store(1);
+  single_transfer_.store(true);
+  TState probing = TState::kProbing;
+  state_.compare_exchange_strong(probing, TState::kTransferring);
+  return Judgement::kReadBody;
+}
+
+HttpWorkerEvents::Judgement THttpDownload::JudgePartial(THttpWorker& worker) {
+  THttpHeader& response = worker.Response();
+  if (expected_size_ > 0 && response.InstanceLength != expected_size_) {
+    Fail(LengthErrorText(worker.PeerText(), worker.Request().Path, response.InstanceLength, expected_size_));
+    return Judgement::kFail;
+  }
+  TState probing = TState::kProbing;
+  const bool was_probing = state_.compare_exchange_strong(probing, TState::kTransferring);
+  // The probe's one byte is not read.
+  if (was_probing) response.ContentLength = 0;
+  return BeginFile(worker, was_probing, true) ? Judgement::kReadBody : Judgement::kFail;
+}
+
+HttpWorkerEvents::Judgement THttpDownload::FollowRedirect(THttpWorker& worker) {
+  THttpHeader& request = worker.Request();
+  // The range goes along as it was, also an emptied one.
+  const std::optional<std::string> range = HeaderValue(request, "Range");
+  request.SetRequest("GET", worker.Response().GetHeader("Location"));
+  if (range) request.SetHeader("Range", *range);
+  return SendAgainToHost(worker);
+}
+
+HttpWorkerEvents::Judgement THttpDownload::JudgeRefusedRange(THttpWorker& worker) {
+  THttpHeader& request = worker.Request();
+  if (!StateIs(TState::kProbing)) {
+    const std::string text = worker.PeerText() + RangeRefusedText() + request.GetHeader("Range");
+    SetErrorText(text);
+    worker.NoteFailure(text);
+    return Judgement::kSendAgain;
+  }
+  request.SetHeader("Range", "");
+  SetErrorText(worker.PeerText() + NoResumeText());
+  return SendAgainToHost(worker);
+}
+
+HttpWorkerEvents::Judgement THttpDownload::SendAgainToHost(THttpWorker& worker) {
+  THttpHeader& request = worker.Request();
+  const THttpHeader& response = worker.Response();
+  const std::string cookie = response.GetHeader("Set-Cookie");
+  if (!cookie.empty()) request.SetHeader("Cookie", cookie);
+  const std::string etag = response.GetHeader("ETag");
+  if (!etag.empty()) request.SetHeader("ETag", etag);
+  request.SetHeader("Referer", response.Url);
+  // The worker's next attempt goes to the request's host; its later ranges go to its address again.
+  return Judgement::kSendAgain;
+}
+
+HttpWorkerEvents::Judgement THttpDownload::JudgeUnexpected(THttpWorker& worker) {
+  const THttpHeader& response = worker.Response();
+  Fail(worker.PeerText() + " " + std::to_string(response.StatusCode) + " " + response.StatusText + " " +
+       worker.Request().Path);
+  worker.NoteFailure(ErrorText());
+  return Judgement::kFail;
+}
+
+}  // namespace corvane
