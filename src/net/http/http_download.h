@@ -22,15 +22,15 @@ namespace corvane {
 // ranges of the file, and resumes an interrupted download where it stopped.
 //
 // A first request asks for byte 0 only; its answer tells the size, whether ranges are served and
-// the final URL. With ranges, the file is cut into ranges (or the missing ones are read back from
+// the file's name. With ranges, the file is cut into ranges (or the missing ones are read back from
 // "<name>.!dl"), the workers fetch them into "<name>.!tmp" through a background writer, and a
 // worker that fails puts the rest of its range back. Without ranges one worker fetches the body.
 // At the end the partial file becomes the file (renamed, or inflated when the transfer was
 // compressed), dated by "Last-Modified", and the resume file goes.
 //
 // The owner (one thread) creates it, binds the events, calls Start, then CheckTimeouts every
-// 10 ms until OnComplete or OnError has fired, and destroys it. Exactly one of the two fires, at
-// most once, and never after destruction has begun. Destruction stops and joins every thread and
+// 10 ms until OnComplete or OnError has fired, and destroys it. At most one of the two fires, and
+// only once, never after destruction has begun. Destruction stops and joins every thread and
 // records the missing ranges, so that the next download of the same file fetches only those.
 class THttpDownload final : private HttpWorkerEvents {
 public:
