@@ -1,7 +1,4 @@
 // Fetching one manifest entry: download, unpack, verify.
-#include <chrono>
-#include <thread>
-
 #include "net/http/http_download.h"
 #include "net/http/text_helpers.h"
 #include "platform/fs.h"
@@ -87,10 +84,14 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
                                  ProgressBase base, const std::string& start_log_line) {
   {
     THttpDownload download(connections);
-    download.OnComplete = [this](THttpDownload&) { download_state_.store(2); };
+    download.OnComplete = [this](THttpDownload&) {
+      download_state_.store(2);
+      download_ended_.Set();
+    };
     download.OnError = [this](THttpDownload& sender) {
       LogLine(sender.ErrorText());
       download_state_.store(1);
+      download_ended_.Set();
     };
     download.OnReceiveProgress = [this, base](THttpDownload&, uint32_t elapsed_ms, int64_t bytes, int64_t) {
       PostTotalProgress(Low32Param(base.valid + bytes), Low32Param(base.all));
@@ -104,11 +105,12 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
     PostSpeed(0, 0);
     // Cleared before the start: a small file may complete before Start returns.
     download_state_.store(0);
+    download_ended_.Reset();
     download.Start(url, folder, size);
     if (!start_log_line.empty()) LogLine(start_log_line);
     while (download_state_.load() == 0 && !StopRequested()) {
       download.CheckTimeouts();
-      std::this_thread::sleep_for(std::chrono::milliseconds(kDownloadPollMs));
+      download_ended_.Wait(kDownloadPollMs);
     }
   }
   if (download_state_.load() != 2) return false;

@@ -72,6 +72,7 @@ void TUpdateThread::RequestStop() {
     if (current_fetch_ != nullptr) current_fetch_->Abort();
   }
   probe_.Stop();
+  download_ended_.Set();
 }
 
 UpdateRunStatistics TUpdateThread::Statistics() const { return {files_fetched_.load(), bytes_fetched_.load()}; }

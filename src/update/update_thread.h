@@ -11,6 +11,7 @@
 
 #include "ui/messages.h"
 #include "ui/window_handle.h"
+#include "update/auto_reset_event.h"
 #include "update/local_file_info.h"
 #include "update/mirror_probe.h"
 #include "update/update_check.h"
@@ -127,6 +128,7 @@ private:
   TUpdateCheck check_;  // the records, the manifest and the byte counters
 
   std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed
+  AutoResetEvent download_ended_;           // cuts the poll's sleep short when the download ends
   std::mutex log_lock_;
   std::vector<std::string> log_lines_;
   std::mutex fetch_lock_;
