@@ -18,6 +18,9 @@ constexpr std::string_view kSkinLibrary = "imgdata.dll";
 constexpr std::string_view kShellLibraries[] = {"ZeriVureri.dll", "ZeriVureriShell.dll"};
 constexpr std::string_view kShellProgram = "ZeriVureriShell.exe";
 
+// The name the entry is published under: with ".zip" when it comes zipped.
+std::string RemoteName(const TLocalFileInfo& entry) { return entry.FileName + (entry.IsZip ? ".zip" : ""); }
+
 std::string Slashed(std::string_view url) { return ReplaceAll(url, "\\", "/"); }
 
 bool IsShellLibrary(std::string_view file) {
@@ -29,22 +32,25 @@ bool IsShellLibrary(std::string_view file) {
 
 }  // namespace
 
-bool TUpdateThread::FetchEntry(const TLocalFileInfo& entry, int32_t i, int32_t n) {
-  const std::string& file = entry.FileName;
-  const int64_t size = entry.Stamp;
-  const std::string remote = file + (entry.IsZip ? ".zip" : "");
-  const std::string url = EntryAddress(base_url_, file, entry.IsZip);
+bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n) {
+  const std::string remote = RemoteName(entry);
+  const std::string url = EntryAddress(base_url_, entry.FileName, entry.IsZip);
   const std::string local = check_.LauncherFolder() + remote;
   PostStatus(update_text::Downloading(remote, i, n));
   CreateFolders(FolderOf(local));
-  if (!DownloadFile(url, FolderOf(local), size, ConnectionsFor(size), {check_.ValidBytes(), check_.AllBytes()},
-                    update_text::DownloadLog(Slashed(url)))) {
-    return false;
-  }
+  return DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp),
+                      {check_.ValidBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)));
+}
+
+bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry) {
+  const std::string& file = entry.FileName;
+  const int64_t size = entry.Stamp;
+  const std::string remote = RemoteName(entry);
   bool ok = true;
   if (entry.IsZip) {
     if (file == kSkinLibrary) return true;
     if (IsShellLibrary(file)) KillProcessesByName(kShellProgram);
+    const std::string local = check_.LauncherFolder() + remote;
     int64_t archive_size = -1;
     if (UnpackEntry(local, archive_size) == 0) {
       LogLine(update_text::UnpackFailedLog(file));

@@ -50,7 +50,11 @@ std::string TUpdateCheck::Digest(const std::string& path) {
   return FileMd5Text(path);
 }
 
-void TUpdateCheck::AddValidBytes(int64_t size) { valid_bytes_ = SaturatingAdd(valid_bytes_, size); }
+void TUpdateCheck::AddValidBytes(int64_t size) {
+  int64_t valid = valid_bytes_.load();
+  while (!valid_bytes_.compare_exchange_weak(valid, SaturatingAdd(valid, size))) {
+  }
+}
 
 bool TUpdateCheck::StoreLocalManifest(std::string_view body) {
   const std::string path = PathOf(kLocalManifestName);
@@ -119,7 +123,7 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
         break;
       case EntryState::Valid:
         all_bytes_ = SaturatingAdd(all_bytes_, entry.Size);
-        valid_bytes_ = SaturatingAdd(valid_bytes_, entry.Size);
+        AddValidBytes(entry.Size);
         break;
       case EntryState::ToFetch:
         all_bytes_ = SaturatingAdd(all_bytes_, entry.Size);
@@ -128,8 +132,8 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
         break;
     }
   }
-  host_.PostTotalProgress(Low32(valid_bytes_), Low32(all_bytes_));
-  return DecideScan(valid_bytes_, all_bytes_, need_bytes);
+  host_.PostTotalProgress(Low32(ValidBytes()), Low32(all_bytes_));
+  return DecideScan(ValidBytes(), all_bytes_, need_bytes);
 }
 
 TUpdateCheck::EntryState TUpdateCheck::CheckEntry(const TManifestEntry& entry) {

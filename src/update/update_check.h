@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,7 +24,8 @@ using TRecordTable = TNamesHash<TLocalFileInfo>;
 
 // The state of one update run that concerns the installed files: the local manifest, the record
 // table of earlier verifications and the byte counters. Its owner (the update run) calls the
-// operations in order on one thread. Paths are code page 936, relative to the launcher folder.
+// operations in order, one at a time; only the byte counters may be read meanwhile from another
+// thread. Paths are code page 936, relative to the launcher folder.
 class TUpdateCheck {
 public:
   // launcher_folder: the folder the installation lives in, with or without a final separator;
@@ -51,7 +53,7 @@ public:
   int RecordCount() const { return records_.Count(); }
   const TJsonList* Manifest() const { return manifest_list_; }
 
-  int64_t ValidBytes() const { return valid_bytes_; }
+  int64_t ValidBytes() const { return valid_bytes_.load(); }
   int64_t AllBytes() const { return all_bytes_; }
   // A verified fetch raises the valid bytes by its size.
   void AddValidBytes(int64_t size);
@@ -75,7 +77,7 @@ private:
   TRecordTable records_{kRecordBuckets};
   std::unique_ptr<TJsonBase> manifest_;
   const TJsonList* manifest_list_ = nullptr;
-  int64_t valid_bytes_ = 0;
+  std::atomic<int64_t> valid_bytes_{0};
   int64_t all_bytes_ = 0;
   std::string record_file_name_;
   UpdateRunHost& host_;

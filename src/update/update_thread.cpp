@@ -186,15 +186,4 @@ UpdateResult TUpdateThread::CheckRun(std::vector<TLocalFileInfo>& pending) {
   return CheckResult(decision);
 }
 
-void TUpdateThread::FetchPasses(std::vector<TLocalFileInfo>& pending) {
-  for (int pass = 0; pass < kFetchPasses && !pending.empty(); ++pass) {
-    const int32_t n = static_cast<int32_t>(pending.size());
-    for (int32_t k = n - 1; k >= 0; --k) {
-      if (StopRequested()) return;
-      const auto entry = pending.begin() + k;
-      if (update_now_ != 1 || FetchEntry(*entry, n - k, n)) pending.erase(entry);
-    }
-  }
-}
-
 }  // namespace corvane

@@ -94,7 +94,10 @@ private:
   UpdateResult RunSteps();
   UpdateResult Failed(const std::string& status);
   UpdateResult CheckRun(std::vector<TLocalFileInfo>& pending);
+
+  // fetch_passes.cpp
   void FetchPasses(std::vector<TLocalFileInfo>& pending);
+  void FetchPass(const std::vector<TLocalFileInfo>& pending, std::vector<bool>& fetched);
   void WriteUpdateNow(int32_t value) const;
 
   // manifest_fetch.cpp
@@ -106,7 +109,9 @@ private:
   FetchedDocument FetchDocument(const std::string& url, const std::string& address);
 
   // entry_fetch.cpp
-  bool FetchEntry(const TLocalFileInfo& entry, int32_t i, int32_t n);
+  // The download of entry i of n, then (on another thread) its unpacking and verification.
+  bool DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n);
+  bool FinishEntry(const TLocalFileInfo& entry);
   int32_t UnpackEntry(const std::string& archive, int64_t& archive_size);
   bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
                     ProgressBase base, const std::string& start_log_line);
