@@ -145,10 +145,18 @@ int TcpSocket::Send(const void* bytes, size_t length, size_t& sent) {
 }
 
 int TcpSocket::Receive(void* destination, size_t size, size_t& received) {
+  return ReceiveWithFlags(destination, size, 0, received);
+}
+
+int TcpSocket::ReceiveArrived(void* destination, size_t size, size_t& received) {
+  return ReceiveWithFlags(destination, size, MSG_DONTWAIT, received);
+}
+
+int TcpSocket::ReceiveWithFlags(void* destination, size_t size, int flags, size_t& received) {
   received = 0;
   Use use(*this);
   if (!use.Valid()) return wsa::kNotSocket;
-  const ssize_t result = ::recv(use.Fd(), destination, size, 0);
+  const ssize_t result = ::recv(use.Fd(), destination, size, flags);
   const int code = result < 0 ? LastSocketError() : 0;
   if (use.Interrupted()) return wsa::kInterrupted;
   if (code == 0) received = static_cast<size_t>(result);

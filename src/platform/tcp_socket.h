@@ -44,11 +44,14 @@ public:
   int Send(const void* bytes, size_t length, size_t& sent);
   // received is 0 when the peer has closed its side.
   int Receive(void* destination, size_t size, size_t& received);
+  // Like Receive, but never blocks: wsa::kWouldBlock when nothing has arrived yet.
+  int ReceiveArrived(void* destination, size_t size, size_t& received);
 
 private:
   class Use;
 
   int Wait(short events, uint32_t timeout_ms);
+  int ReceiveWithFlags(void* destination, size_t size, int flags, size_t& received);
 
   mutable std::mutex mutex_;
   std::condition_variable idle_;

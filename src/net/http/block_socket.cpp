@@ -124,9 +124,13 @@ int TBlockSocket::ReceiveSome(void* destination, int size) {
     Record(wsa::kNotConnected);
     return 0;
   }
-  if (!WaitReadable(receive_wait_ms_)) return 0;
+  const auto length = static_cast<size_t>(std::max(size, 0));
   size_t received = 0;
-  if (!Recorded(socket_.Receive(destination, static_cast<size_t>(std::max(size, 0)), received))) return -1;
+  // Bytes that have already arrived need no readiness test: one system call instead of two.
+  const int arrived = socket_.ReceiveArrived(destination, length, received);
+  if (arrived != wsa::kWouldBlock) return Recorded(arrived) ? static_cast<int>(received) : -1;
+  if (!WaitReadable(receive_wait_ms_)) return 0;
+  if (!Recorded(socket_.Receive(destination, length, received))) return -1;
   return static_cast<int>(received);
 }
 
