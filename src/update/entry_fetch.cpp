@@ -46,11 +46,16 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry) {
   const std::string& file = entry.FileName;
   const int64_t size = entry.Stamp;
   const std::string remote = RemoteName(entry);
+  const std::string local = check_.LauncherFolder() + remote;
+  // After a stop the entries still waiting are left for the next run, without their archives.
+  if (StopRequested()) {
+    if (entry.IsZip && file != kSkinLibrary) RemoveFile(local);
+    return false;
+  }
   bool ok = true;
   if (entry.IsZip) {
     if (file == kSkinLibrary) return true;
     if (IsShellLibrary(file)) KillProcessesByName(kShellProgram);
-    const std::string local = check_.LauncherFolder() + remote;
     int64_t archive_size = -1;
     if (UnpackEntry(local, archive_size) == 0) {
       LogLine(update_text::UnpackFailedLog(file));

@@ -1,51 +1,50 @@
 // The passes over the pending entries of a fetching run.
-#include <future>
-#include <system_error>
+#include <algorithm>
 
+#include "update/entry_finisher.h"
 #include "update/update_thread.h"
 
 namespace corvane {
+namespace {
+
+// Downloaded entries that may wait for their unpacking and digest.
+constexpr size_t kEntriesWaitingToFinish = 16;
+
+}  // namespace
 
 // Up to three passes, each from the last pending entry to the first; an entry that fails stays
 // for the next pass.
 void TUpdateThread::FetchPasses(std::vector<TLocalFileInfo>& pending) {
   for (int pass = 0; pass < kFetchPasses && !pending.empty(); ++pass) {
-    std::vector<bool> fetched(pending.size(), false);
-    FetchPass(pending, fetched);
-    for (size_t k = pending.size(); k-- > 0;) {
-      if (fetched[k]) pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(k));
+    const std::vector<size_t> fetched = FetchPass(pending);
+    for (auto k = fetched.rbegin(); k != fetched.rend(); ++k) {
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(*k));
     }
     if (StopRequested()) return;
   }
 }
 
-// Downloads stay one at a time, but an entry's unpacking and digest run beside the next entry's
-// download, so the network and the disk are busy together. At most one entry is being finished;
-// it is always settled before the pass returns, so nothing outlives the run.
-void TUpdateThread::FetchPass(const std::vector<TLocalFileInfo>& pending, std::vector<bool>& fetched) {
+// Downloads stay one at a time, but the unpacking and digest of the entries downloaded run on
+// a thread beside the next downloads, so the network and the disk are busy together. They are
+// all settled before the pass returns, so nothing outlives the run. Returns the indices of the
+// entries fetched, in ascending order.
+std::vector<size_t> TUpdateThread::FetchPass(const std::vector<TLocalFileInfo>& pending) {
   const int32_t n = static_cast<int32_t>(pending.size());
-  std::future<bool> finishing;
-  size_t finishing_index = 0;
-  const auto settle = [&] {
-    if (finishing.valid()) fetched[finishing_index] = finishing.get();
-  };
+  std::vector<size_t> fetched;
+  EntryFinisher finisher([&](size_t index) { return FinishEntry(pending[index]); }, kEntriesWaitingToFinish);
   for (int32_t k = n - 1; k >= 0; --k) {
     if (StopRequested()) break;
     const auto index = static_cast<size_t>(k);
     if (update_now_ != 1) {
-      fetched[index] = true;
-      continue;
-    }
-    if (!DownloadEntry(pending[index], n - k, n)) continue;
-    settle();
-    try {
-      finishing = std::async(std::launch::async, [this, &entry = pending[index]] { return FinishEntry(entry); });
-      finishing_index = index;
-    } catch (const std::system_error&) {
-      fetched[index] = FinishEntry(pending[index]);  // no thread to spare: finish it here
+      fetched.push_back(index);
+    } else if (DownloadEntry(pending[index], n - k, n)) {
+      finisher.Add(index);
     }
   }
-  settle();
+  const std::vector<size_t> finished = finisher.Settle();
+  fetched.insert(fetched.end(), finished.begin(), finished.end());
+  std::sort(fetched.begin(), fetched.end());
+  return fetched;
 }
 
 }  // namespace corvane

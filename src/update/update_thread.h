@@ -97,7 +97,7 @@ private:
 
   // fetch_passes.cpp
   void FetchPasses(std::vector<TLocalFileInfo>& pending);
-  void FetchPass(const std::vector<TLocalFileInfo>& pending, std::vector<bool>& fetched);
+  std::vector<size_t> FetchPass(const std::vector<TLocalFileInfo>& pending);
   void WriteUpdateNow(int32_t value) const;
 
   // manifest_fetch.cpp
