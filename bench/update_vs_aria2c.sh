@@ -5,7 +5,8 @@
 # alternating which goes first, several runs. Every run of both sides is checked afterwards
 # (untimed): ours must equal the sample game, aria2c's the published files. Prints the median wall
 # and CPU (user + system) times and the ratios ours / aria2c. Ours also unpacks the archives and
-# digests every file, which aria2c does not.
+# digests every file, which aria2c does not; so the same work is then timed on aria2c's files with
+# unzip and md5sum -c, and a second ratio compares ours with aria2c plus that.
 # The work folder is in memory (/dev/shm) unless BENCH_TMPDIR names another place: on a disk that
 # others use, aria2c's syncs (about three per file) make its times vary by a factor of five.
 # usage: [BENCH_TMPDIR=DIR] bench/update_vs_aria2c.sh [BIN_DIR [RUNS]]
@@ -30,6 +31,7 @@ scripts/sample-game "$work/game" > /dev/null
 nginx_start "$work/www" "$work/nginx"
 base="http://127.0.0.1:$NGINX_PORT/client/"
 find "$work/www" -type f -exec cat {} + > /dev/null  # both sides are served from the page cache
+(cd "$work/game" && find . -type f -print0 | xargs -0 md5sum) > "$work/game.md5"
 
 # aria2c's list: every published file but the manifest, its URL percent-encoded, saved under its path.
 (cd "$work/www/client" && find . -type f ! -path ./update.json | sed 's|^\./||' | sort) |
@@ -68,6 +70,15 @@ run_peer() {
     --summary-interval=0 --download-result=hide
   diff -r -q -x update.json "$work/www/client" "$work/peer" ||
     { echo "aria2c: its files differ from the published ones" >&2; exit 1; }
+  timed check check_peer
+}
+
+# What ours does after each download, done to aria2c's files by the usual tools: unpack every
+# archive where it lies (without its stored folders) and check every file against its digest.
+check_peer() {
+  (cd "$work/peer" && find . -name '*.zip' -print0 | while IFS= read -r -d '' archive; do
+    unzip -o -q -j "$archive" -d "$(dirname "$archive")" && rm "$archive"
+  done && md5sum -c --quiet "$work/game.md5")
 }
 
 i=0
@@ -81,11 +92,16 @@ ours_wall=$(cut -d' ' -f1 "$work/ours.times" | median)
 peer_wall=$(cut -d' ' -f1 "$work/peer.times" | median)
 ours_cpu=$(cut -d' ' -f2 "$work/ours.times" | median)
 peer_cpu=$(cut -d' ' -f2 "$work/peer.times" | median)
+check_wall=$(cut -d' ' -f1 "$work/check.times" | median)
+check_cpu=$(cut -d' ' -f2 "$work/check.times" | median)
 echo "work folder in $tmp; sample game published as $files files, $(awk -v b="$bytes" 'BEGIN { printf "%.1f MiB", b / 1048576 }') to fetch; runs: $runs"
 echo "ours   wall times: $(cut -d' ' -f1 "$work/ours.times" | tr '\n' ' ')"
 echo "aria2c wall times: $(cut -d' ' -f1 "$work/peer.times" | tr '\n' ' ')"
-awk -v ow="$ours_wall" -v pw="$peer_wall" -v oc="$ours_cpu" -v pc="$peer_cpu" -v b="$bytes" 'BEGIN {
+awk -v ow="$ours_wall" -v pw="$peer_wall" -v oc="$ours_cpu" -v pc="$peer_cpu" -v b="$bytes" \
+    -v cw="$check_wall" -v cc="$check_cpu" 'BEGIN {
   m = b / 1048576
   printf "corvane update median: wall %6.2f s (%6.1f MiB/s), cpu %6.2f s\n", ow, m / ow, oc
   printf "aria2c         median: wall %6.2f s (%6.1f MiB/s), cpu %6.2f s\n", pw, m / pw, pc
-  printf "ratio ours/aria2c: wall %.3f (goal: at most 1.1), cpu %.3f\n", ow / pw, oc / pc }'
+  printf "ratio ours/aria2c: wall %.3f (goal: at most 1.1), cpu %.3f\n", ow / pw, oc / pc
+  printf "then unzip + md5sum -c   median: wall %.2f s, cpu %.2f s\n", cw, cc
+  printf "ratio ours/(aria2c + unzip + md5sum -c): wall %.3f, cpu %.3f\n", ow / (pw + cw), oc / (pc + cc) }'
