@@ -20,7 +20,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr int kArchiveLevel = 9;
+// zlib's default: on a sample game level 9 took 2.2 times as long for archives 0.08 % smaller.
+constexpr int kArchiveLevel = 6;
 
 std::optional<uint64_t> SizeOfFile(const std::string& path) {
   std::error_code error;
