@@ -70,16 +70,16 @@ bool TargetWritable(const std::string& native) {
   return probe.valid();
 }
 
-// A new file next to target, filled by fill, flushed and renamed over target.
+// A new file next to target, filled by fill, flushed (when synced) and renamed over target.
 template <typename Fill>
-bool WriteBesideAndRename(const std::string& target, mode_t mode, Fill fill) {
+bool WriteBesideAndRename(const std::string& target, mode_t mode, Durability durability, Fill fill) {
   static std::atomic<unsigned> counter{0};
   const std::string temp = target + ".~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
   bool ok;
   {
     UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!out.valid()) return false;
-    ok = fill(out.get()) && ::fsync(out.get()) == 0;
+    ok = fill(out.get()) && (durability == Durability::kUnsynced || ::fsync(out.get()) == 0);
   }
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
@@ -183,7 +183,7 @@ bool CopyFileOverwrite(std::string_view source, std::string_view target) {
   struct stat st{};
   if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (!TargetWritable(native_target)) return false;
-  return WriteBesideAndRename(native_target, st.st_mode & 07777, [&](int out) {
+  return WriteBesideAndRename(native_target, st.st_mode & 07777, Durability::kSynced, [&](int out) {
     // The copy keeps the source's last-write time, as the system's copy does.
     const timespec times[2] = {st.st_atim, st.st_mtim};
     return CopyBytes(in.get(), out) && ::futimens(out, times) == 0;
@@ -230,7 +230,7 @@ std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes
   return content;
 }
 
-bool ReplaceFileContent(std::string_view path, std::string_view content) {
+bool ReplaceFileContent(std::string_view path, std::string_view content, Durability durability) {
   const std::string native = NativePath(path);
   struct stat st{};
   mode_t mode = 0666;
@@ -238,7 +238,7 @@ bool ReplaceFileContent(std::string_view path, std::string_view content) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
     mode = st.st_mode & 07777;
   }
-  return WriteBesideAndRename(native, mode, [&](int out) {
+  return WriteBesideAndRename(native, mode, durability, [&](int out) {
     for (size_t done = 0; done < content.size();) {
       const ssize_t put = ::write(out, content.data() + done, content.size() - done);
       if (put < 0 && errno == EINTR) continue;

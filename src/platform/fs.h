@@ -55,8 +55,13 @@ bool CreateFolders(std::string_view path);
 
 // The whole file, or nothing when it is missing, unreadable or larger than max_bytes.
 std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes);
+// Whether new content is forced to the disk before it replaces the old.
+enum class Durability { kSynced, kUnsynced };
+
 // Writes a new file beside path and renames it into place, so that readers see the old or the
-// new content and never a mixture. Refused when path is read-only.
-bool ReplaceFileContent(std::string_view path, std::string_view content);
+// new content and never a mixture. Refused when path is read-only. kUnsynced is for content
+// whose loss in a crash costs nothing; it spares a wait for the disk.
+bool ReplaceFileContent(std::string_view path, std::string_view content,
+                        Durability durability = Durability::kSynced);
 
 }  // namespace corvane

@@ -107,7 +107,9 @@ void THttpDownload::StartNewFile(const std::string& resume_file, const std::stri
   }
   record.Set("Setup", "FileSize", std::to_string(file_size_.load()));
   ResetFileAttributes(resume_file);
-  ReplaceFileContent(resume_file, record.Text());
+  // It claims no range yet, so losing it in a crash loses nothing; waiting for the disk here
+  // would cost every file a journal commit.
+  ReplaceFileContent(resume_file, record.Text(), Durability::kUnsynced);
   // Bytes beyond the new size left by an earlier, longer partial file would end up in the file.
   OpenWriter(tmp, FileOpenMode::kTruncate);
 }
