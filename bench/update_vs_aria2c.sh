@@ -7,8 +7,10 @@
 # and CPU (user + system) times and the ratios ours / aria2c. Ours also unpacks the archives and
 # digests every file, which aria2c does not; so the same work is then timed on aria2c's files with
 # unzip and md5sum -c, and a second ratio compares ours with aria2c plus that.
-# The work folder is in memory (/dev/shm) unless BENCH_TMPDIR names another place: on a disk that
-# others use, aria2c's syncs (about three per file) make its times vary by a factor of five.
+# The work folder is on disk (/var/tmp), where installations live, unless BENCH_TMPDIR names
+# another place. On a disk that others are using, aria2c's syncs (about three per file) make its
+# times vary by a factor of five; BENCH_TMPDIR=/dev/shm takes the disk out (then the run is bound
+# by the processor: the digests alone take longer than aria2c's whole transfer on two cores).
 # usage: [BENCH_TMPDIR=DIR] bench/update_vs_aria2c.sh [BIN_DIR [RUNS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +21,7 @@ corvane=$bin/corvane
 command -v aria2c > /dev/null || { echo "aria2c is missing: apt-get install -y aria2" >&2; exit 1; }
 
 . scripts/loopback_nginx.sh
-tmp=${BENCH_TMPDIR:-/dev/shm}
+tmp=${BENCH_TMPDIR:-/var/tmp}
 [ -d "$tmp" ] && [ -w "$tmp" ] || tmp=/tmp
 work=$(mktemp -d "$tmp/corvane-update-bench.XXXXXX")
 trap 'nginx_stop; rm -rf "$work"' EXIT
