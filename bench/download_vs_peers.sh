@@ -25,63 +25,13 @@ for tool in aria2c curl nginx; do
   command -v "$tool" > /dev/null || [ -x "/usr/sbin/$tool" ] || { echo "$tool is missing (apt-get install -y aria2 curl nginx-light)" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: apt-get install -y time" >&2; exit 1; }
-nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+
+. scripts/loopback_nginx.sh
 
 work=$(mktemp -d /tmp/corvane-download-bench.XXXXXX)
-nginx_pid=""
-stop_nginx() {
-  if [ -n "$nginx_pid" ]; then
-    kill "$nginx_pid" 2> /dev/null || true
-    wait "$nginx_pid" 2> /dev/null || true
-    nginx_pid=""
-  fi
-}
-trap 'stop_nginx; rm -rf "$work"' EXIT
+trap 'nginx_stop; rm -rf "$work"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-
-# start_nginx LIMIT: serves $work/www on a free port, each connection limited to LIMIT bytes/s (0: none).
-start_nginx() {
-  local limit=$1 state=$work/nginx
-  rm -rf "$state"
-  mkdir -p "$state"
-  port=$(free_port)
-  cat > "$state/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $state/nginx.pid;
-error_log $state/error.log warn;
-events { worker_connections 256; }
-http {
-  access_log off;
-  client_body_temp_path $state/client_body;
-  proxy_temp_path $state/proxy;
-  fastcgi_temp_path $state/fastcgi;
-  uwsgi_temp_path $state/uwsgi;
-  scgi_temp_path $state/scgi;
-  default_type application/octet-stream;
-  sendfile on;
-  server_tokens off;
-  server {
-    listen 127.0.0.1:$port;
-    root $work/www;
-    limit_rate $limit;
-  }
-}
-CONF
-  "$nginx_bin" -p "$state/" -c "$state/nginx.conf" -e "$state/error.log" > "$state/stderr.log" 2>&1 &
-  nginx_pid=$!
-  for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/" && return 0
-    sleep 0.05
-  done
-  echo "nginx did not start:" >&2
-  cat "$state/error.log" "$state/stderr.log" >&2
-  exit 1
-}
 
 # timed SIDE SCENARIO COMMAND...: appends "wall_seconds peak_kib" to $work/SCENARIO.SIDE.
 timed() {
@@ -95,7 +45,7 @@ timed() {
 # run_side SIDE SCENARIO NAME: one download of NAME into a fresh folder, then the check.
 run_side() {
   local side=$1 scenario=$2 name=$3 out=$work/out
-  local url=http://127.0.0.1:$port/$name
+  local url=http://127.0.0.1:$NGINX_PORT/$name
   rm -rf "$out"
   mkdir -p "$out"
   case "$side" in
@@ -110,7 +60,8 @@ run_side() {
 
 scenario() {
   local scenario=$1 name=$2 limit=$3 i=0
-  start_nginx "$limit"
+  rm -rf "$work/nginx"
+  nginx_start "$work/www" "$work/nginx" "$limit"
   cat "$work/www/$name" > /dev/null  # served from the page cache
   while [ "$i" -lt "$runs" ]; do
     case $((i % 3)) in
@@ -121,7 +72,7 @@ scenario() {
     for side in $order; do run_side "$side" "$scenario" "$name"; done
     i=$((i + 1))
   done
-  stop_nginx
+  nginx_stop
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -1,7 +1,9 @@
 # Sourced by bash scripts: one nginx serving a folder on a free 127.0.0.1 port, in the foreground
 # of no terminal (daemon off, one process), with its configuration, logs and temporary folders
 # under a folder of the caller's.
-#   nginx_start ROOT STATE_DIR   sets NGINX_PID and NGINX_PORT; access log: STATE_DIR/access.log
+#   nginx_start ROOT STATE_DIR [RATE]
+#                                sets NGINX_PID and NGINX_PORT; access log: STATE_DIR/access.log;
+#                                RATE limits each connection to that many bytes per second
 #   nginx_stop                   ends that nginx and waits for it; safe to call more than once
 # The functions keep to what `set -e` allows.
 #   nginx_answers                true while the server accepts connections
@@ -11,7 +13,7 @@ NGINX_PID=""
 NGINX_PORT=""
 
 nginx_write_conf() {
-  local root=$1 state=$2 port=$3
+  local root=$1 state=$2 port=$3 rate=$4
   cat > "$state/nginx.conf" <<EOF
 daemon off;
 master_process off;
@@ -34,6 +36,7 @@ http {
   server {
     listen 127.0.0.1:$port;
     root $root;
+    limit_rate $rate;
   }
 }
 EOF
@@ -53,7 +56,7 @@ nginx_free_port() {
 }
 
 nginx_start() {
-  local root=$1 state=$2 attempt tick nginx
+  local root=$1 state=$2 rate=${3:-0} attempt tick nginx
   nginx=$(command -v nginx || echo /usr/sbin/nginx)
   [ -x "$nginx" ] || { echo "nginx is not installed (scripts/install-deps installs it)" >&2; return 1; }
   root=$(cd "$root" && pwd)
@@ -61,7 +64,7 @@ nginx_start() {
   state=$(cd "$state" && pwd)
   for attempt in 1 2 3 4 5; do
     NGINX_PORT=$(nginx_free_port)
-    nginx_write_conf "$root" "$state" "$NGINX_PORT"
+    nginx_write_conf "$root" "$state" "$NGINX_PORT" "$rate"
     "$nginx" -p "$state" -c "$state/nginx.conf" -e "$state/error.log" < /dev/null >> "$state/stderr.log" 2>&1 &
     NGINX_PID=$!
     for tick in $(seq 50); do
