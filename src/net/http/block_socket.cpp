@@ -20,6 +20,8 @@ void StartSocketLayerOnce() {
 uint32_t WaitLimit(int ms) { return ms < 0 ? kWaitForever : static_cast<uint32_t>(ms); }
 
 size_t RandomIndex(size_t count) {
+  // Most hosts have one address: no generator to seed on each connection's thread.
+  if (count <= 1) return 0;
   thread_local std::mt19937 generator{std::random_device{}()};
   return std::uniform_int_distribution<size_t>(0, count - 1)(generator);
 }
