@@ -4,12 +4,10 @@
 
 #include <memory>
 
-#include "platform/mapped_file.h"
+#include "platform/file_io.h"
 
 namespace corvane {
 namespace {
-
-static_assert(kMd5ViewBytes % MappedFile::kViewAlignment == 0);
 
 // One running digest; every failure of the engine makes the final text empty.
 class Md5Digest {
@@ -53,16 +51,16 @@ std::string Md5Text(std::string_view bytes) {
 }
 
 std::string FileMd5Text(std::string_view path) {
-  std::string error_text;
-  const std::unique_ptr<MappedFile> file = MappedFile::Open(path, error_text);
-  if (!file) return std::string(kZeroMd5Text);
+  SequentialFile file;
+  if (!file.Open(path)) return std::string(kZeroMd5Text);
+  const std::unique_ptr<unsigned char[]> piece = std::make_unique_for_overwrite<unsigned char[]>(kMd5ReadBytes);
   Md5Digest digest;
-  for (uint64_t offset = 0; offset < file->Size(); offset += kMd5ViewBytes) {
-    const std::optional<MappedView> view = file->MapView(offset, kMd5ViewBytes, error_text);
-    if (!view) return std::string(kZeroMd5Text);
-    digest.Update(view->Data(), view->Size());
+  for (;;) {
+    const int64_t count = file.Read(piece.get(), kMd5ReadBytes);
+    if (count < 0) return std::string(kZeroMd5Text);
+    if (count == 0) return digest.FinishText();
+    digest.Update(piece.get(), static_cast<size_t>(count));
   }
-  return digest.FinishText();
 }
 
 }  // namespace corvane

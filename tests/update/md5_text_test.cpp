@@ -54,9 +54,9 @@ TEST(Md5Text, KnownVectors) {
   for (const Case& c : cases) EXPECT_EQ(Md5Text(c.input), c.digest) << c.input;
 }
 
-TEST(FileMd5Text, FilesAroundTheViewSizeMatchTheOneShotDigest) {
+TEST(FileMd5Text, FilesAroundThePieceSizeMatchTheOneShotDigest) {
   TempFolder dir;
-  const size_t sizes[] = {1, kMd5ViewBytes - 1, kMd5ViewBytes, kMd5ViewBytes + 1, 2 * kMd5ViewBytes + 12345};
+  const size_t sizes[] = {1, kMd5ReadBytes - 1, kMd5ReadBytes, kMd5ReadBytes + 1, 2 * kMd5ReadBytes + 12345};
   for (const size_t size : sizes) {
     const std::string bytes = RandomBytes(size, static_cast<uint32_t>(size));
     WriteFile(dir / "f.bin", bytes);
