@@ -39,7 +39,7 @@ bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_
   PostStatus(update_text::Downloading(remote, i, n));
   CreateFolders(FolderOf(local));
   return DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp),
-                      {check_.ValidBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)));
+                      {DoneBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)));
 }
 
 bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry) {

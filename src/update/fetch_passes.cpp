@@ -1,6 +1,7 @@
 // The passes over the pending entries of a fetching run.
 #include <algorithm>
 
+#include "ui/message.h"
 #include "update/entry_finisher.h"
 #include "update/update_thread.h"
 
@@ -31,13 +32,21 @@ void TUpdateThread::FetchPasses(std::vector<TLocalFileInfo>& pending) {
 std::vector<size_t> TUpdateThread::FetchPass(const std::vector<TLocalFileInfo>& pending) {
   const int32_t n = static_cast<int32_t>(pending.size());
   std::vector<size_t> fetched;
-  EntryFinisher finisher([&](size_t index) { return FinishEntry(pending[index]); }, kEntriesWaitingToFinish);
+  EntryFinisher finisher(
+      [&](size_t index) {
+        const bool ok = FinishEntry(pending[index]);
+        finishing_bytes_.fetch_sub(pending[index].Stamp);
+        PostTotalProgress(Low32Param(DoneBytes()), Low32Param(check_.AllBytes()));
+        return ok;
+      },
+      kEntriesWaitingToFinish);
   for (int32_t k = n - 1; k >= 0; --k) {
     if (StopRequested()) break;
     const auto index = static_cast<size_t>(k);
     if (update_now_ != 1) {
       fetched.push_back(index);
     } else if (DownloadEntry(pending[index], n - k, n)) {
+      finishing_bytes_.fetch_add(pending[index].Stamp);
       finisher.Add(index);
     }
   }

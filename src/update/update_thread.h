@@ -109,6 +109,9 @@ private:
   FetchedDocument FetchDocument(const std::string& url, const std::string& address);
 
   // entry_fetch.cpp
+  // The valid bytes and those of downloaded entries still being finished: what the total
+  // progress shows as done.
+  int64_t DoneBytes() const { return check_.ValidBytes() + finishing_bytes_.load(); }
   // The download of entry i of n, then (on another thread) its unpacking and verification.
   bool DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n);
   bool FinishEntry(const TLocalFileInfo& entry);
@@ -132,6 +135,7 @@ private:
   UpdateRunOptions options_;
   TUpdateCheck check_;  // the records, the manifest and the byte counters
 
+  std::atomic<int64_t> finishing_bytes_{0};  // downloaded entries not yet unpacked and verified
   std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed
   AutoResetEvent download_ended_;           // cuts the poll's sleep short when the download ends
   std::mutex log_lock_;

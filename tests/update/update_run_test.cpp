@@ -134,6 +134,9 @@ TEST_F(UpdateRunTest, EntriesStillMissingAfterThreePassesFailTheRunAndKeepUpdate
   ASSERT_FALSE(run.statuses.empty());
   EXPECT_EQ(run.statuses.back(), "更新未完成: 1 个文件未能更新，请稍后再试");
   EXPECT_EQ(site_.Installed("a.dat"), "aaaa");
+  // The total ends at what was verified: b.dat's bytes arrived but do not count.
+  ASSERT_FALSE(run.total.empty());
+  EXPECT_EQ(run.total.back(), std::make_pair(4u, 8u));
 }
 
 TEST(EntryConnections, SmallFilesComeOverOneConnectionLargerOnesOverFive) {
