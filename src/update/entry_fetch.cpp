@@ -36,10 +36,21 @@ bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_
   const std::string remote = RemoteName(entry);
   const std::string url = EntryAddress(base_url_, entry.FileName, entry.IsZip);
   const std::string local = check_.LauncherFolder() + remote;
+  downloading_.store(true);
   PostStatus(update_text::Downloading(remote, i, n));
   CreateFolders(FolderOf(local));
-  return DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp),
-                      {DoneBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)));
+  const bool downloaded = DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp),
+                                       {DoneBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)));
+  downloading_.store(false);
+  return downloaded;
+}
+
+void TUpdateThread::PostFinishStatus(const std::string& text) {
+  if (!downloading_.load()) PostStatus(text);
+}
+
+void TUpdateThread::PostFinishProgress(uint32_t position, uint32_t maximum) {
+  if (!downloading_.load()) PostItemProgress(position, maximum);
 }
 
 bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry) {
@@ -66,7 +77,7 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry) {
     }
     RemoveFile(local);
   }
-  PostStatus(update_text::Verifying(remote));
+  PostFinishStatus(update_text::Verifying(remote));
   if (ok && !check_.VerifyFile(file, entry.FileHash)) {
     LogLine(update_text::DigestWrongLog(file));
     ok = false;
@@ -83,10 +94,10 @@ int32_t TUpdateThread::UnpackEntry(const std::string& archive, int64_t& archive_
   ZipReports reports;
   reports.OnEntry = [this](const std::string& name, int32_t position, int32_t count) {
     if (StopRequested()) return ZipEntryAnswer::kSkip;
-    PostStatus(update_text::Unpacking(FileNameOf(name), position, count));
+    PostFinishStatus(update_text::Unpacking(FileNameOf(name), position, count));
     return ZipEntryAnswer::kExtract;
   };
-  reports.OnEntryProgress = [this](int32_t percent) { PostItemProgress(static_cast<uint32_t>(percent), 100); };
+  reports.OnEntryProgress = [this](int32_t percent) { PostFinishProgress(static_cast<uint32_t>(percent), 100); };
   return reader->ExtractAll(FolderOf(archive), ZipFolders::kFlatten, reports);
 }
 

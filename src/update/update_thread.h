@@ -115,6 +115,10 @@ private:
   // The download of entry i of n, then (on another thread) its unpacking and verification.
   bool DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n);
   bool FinishEntry(const TLocalFileInfo& entry);
+  // What the finisher shows, unless a download is in progress: that one has the window's status
+  // line and item bar then.
+  void PostFinishStatus(const std::string& text);
+  void PostFinishProgress(uint32_t position, uint32_t maximum);
   int32_t UnpackEntry(const std::string& archive, int64_t& archive_size);
   bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
                     ProgressBase base, const std::string& start_log_line);
@@ -136,6 +140,7 @@ private:
   TUpdateCheck check_;  // the records, the manifest and the byte counters
 
   std::atomic<int64_t> finishing_bytes_{0};  // downloaded entries not yet unpacked and verified
+  std::atomic<bool> downloading_{false};     // an entry's download is in progress
   std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed
   AutoResetEvent download_ended_;           // cuts the poll's sleep short when the download ends
   std::mutex log_lock_;
