@@ -108,7 +108,10 @@ bool MoveFileIntoPlace(const std::string& source, const std::string& target, int
 }
 
 bool StampFileWithHttpDate(const std::string& path, std::string_view http_date) {
-  const uint64_t local = DateTimeToFileStamp(ParseHttpDate(http_date));
+  // Without a date the day zero of the date arithmetic (30 December 1899) would become the file's.
+  const DateTime date = ParseHttpDate(http_date);
+  if (date == 0) return false;
+  const uint64_t local = DateTimeToFileStamp(date);
   const uint64_t utc = LocalFileTimeToFileTime(local);
   return utc != 0 && SetFileLastWriteTime(path, utc);
 }

@@ -84,5 +84,13 @@ TEST(DownloadFiles, ReplacesAReadOnlyTargetAndDatesIt) {
   EXPECT_FALSE(MoveFileIntoPlace(dir / "missing", dir / "b", 2, 1));
 }
 
+TEST(DownloadFiles, AnAnswerWithoutADateLeavesTheFileItsWriteTime) {
+  const TempFolder dir;
+  WriteFile(dir / "a", "new");
+  ASSERT_TRUE(SetFileLastWriteTime(dir / "a", FileTimeFromUnix(1600000000)));
+  EXPECT_FALSE(StampFileWithHttpDate(dir / "a", ""));
+  EXPECT_EQ(FileLastWriteTime(dir / "a"), FileTimeFromUnix(1600000000));
+}
+
 }  // namespace
 }  // namespace corvane
