@@ -238,8 +238,8 @@ TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMi
     return response;
   });
   const std::string install = dir / "inst/";
-  WriteFiles(install, {{"small.txt", "small"},
-                       {"launcher.dat",
+  // small.txt, the last entry, is fetched first; big.bin stalls after it.
+  WriteFiles(install, {{"launcher.dat",
                         "[Main]\r\nDomain=127.0.0.1\r\nClientCommon=" + server.Url("/") + "\r\nDnsServers=none\r\n"}});
   BackgroundTool tool({"update", install}, dir.Path());
   // The download of big.bin is under way once its ranges are asked for.
@@ -249,7 +249,9 @@ TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMi
   }
   tool.Signal(SIGINT);
   ASSERT_EQ(tool.Wait(std::chrono::seconds(30)), 128 + SIGINT) << ReadFile(dir / "bg-err.txt");
-  EXPECT_THAT(ReadFile(dir / "bg-out.txt"), HasSubstr("corvane update: interrupted: "));
+  // What was fetched before the stop is in the summary.
+  EXPECT_THAT(ReadFile(dir / "bg-out.txt"), HasSubstr("corvane update: interrupted: 1 files fetched, 5 bytes"));
+  EXPECT_EQ(ReadFile(install + "small.txt"), "small");
   // Less than a tenth was valid: the check asked for the package, which is not published, and the
   // run went on with single files; the request stays for the next start.
   EXPECT_THAT(ReadFile(install + "gameclient.ini"), HasSubstr("UpdateNow=2"));
@@ -261,7 +263,7 @@ TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMi
   }
   if (std::filesystem::exists(install + "data/update.local")) {
     const std::regex record(R"(([^=\r\n]+=[0-9a-f]{32}-\d+\r\n)*)");
-    EXPECT_TRUE(std::regex_match(ReadFile(install + "data/update.local"), record));
+    EXPECT_TRUE(std::regex_match(ReadFile(install + "data/update.local"), record)) << ReadFile(install + "data/update.local");
   }
 
   const size_t before = server.RequestCount();

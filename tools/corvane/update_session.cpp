@@ -57,16 +57,19 @@ public:
                                            job_.record_file, job_.mode, job_.options);
   }
 
-  // Stop request and wait, as closing the window does; nothing more is posted.
-  void StopRun() { run_.reset(); }
+  // Stop request and wait, as closing the window does; nothing more is posted. What the run had
+  // fetched when it was stopped still counts.
+  void StopRun() {
+    if (run_ == nullptr) return;
+    CountFetched();
+    run_.reset();
+  }
 
 private:
   void Handle(const Message& message) {
     Show(display_, message);
     if (message.message != WM_UPDATEDONE || run_ == nullptr) return;
-    const UpdateRunStatistics fetched = run_->Statistics();
-    outcome_.fetched.files_fetched += fetched.files_fetched;
-    outcome_.fetched.bytes_fetched += fetched.bytes_fetched;
+    CountFetched();
     run_.reset();
     const auto result = static_cast<UpdateResult>(message.wparam);
     outcome_.result = result;
@@ -76,6 +79,12 @@ private:
       finished_ = true;
       loop_.RequestQuit();
     }
+  }
+
+  void CountFetched() {
+    const UpdateRunStatistics fetched = run_->Statistics();
+    outcome_.fetched.files_fetched += fetched.files_fetched;
+    outcome_.fetched.bytes_fetched += fetched.bytes_fetched;
   }
 
   const UpdateJob& job_;
