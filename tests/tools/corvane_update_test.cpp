@@ -38,6 +38,7 @@ using test::TempFolder;
 using test::ToolRun;
 using test::WriteFile;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -146,6 +147,17 @@ TEST_F(CorvaneUpdateTest, AFailedUpdateExitsWithOneAndShowsWhy) {
     EXPECT_EQ(run.exit_code, kExitFailed) << c.label << run.err;
     EXPECT_THAT(run.err, HasSubstr(c.err_part)) << c.label;
   }
+}
+
+TEST_F(CorvaneUpdateTest, VerboseTellsWhyEachAddressFailed) {
+  WriteLauncherDat(server_.Url("/missing/"));
+  const ToolRun quiet = Update();
+  EXPECT_EQ(quiet.exit_code, kExitFailed);
+  EXPECT_THAT(quiet.err, HasSubstr("--verbose shows each address tried"));
+  EXPECT_THAT(quiet.err, Not(HasSubstr("404")));
+  const ToolRun verbose = Update({"--verbose"});
+  EXPECT_EQ(verbose.exit_code, kExitFailed);
+  EXPECT_THAT(verbose.err, HasSubstr("corvane update: 127.0.0.1: the server answered 404 Not Found\n"));
 }
 
 TEST_F(CorvaneUpdateTest, AZoneUpdateUsesTheServersAddressAndItsOwnRecords) {

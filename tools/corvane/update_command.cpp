@@ -22,9 +22,11 @@ namespace corvane::tool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvane update [DIR] [--zone ID]\n"
-    "  DIR     the game folder with launcher.dat and gameclient.ini (default: this program's folder)\n"
-    "  --zone  update the files of the server with this id in config.dat instead of the client\n"
+    "usage: corvane update [DIR] [--zone ID] [--verbose]\n"
+    "  DIR        the game folder with launcher.dat and gameclient.ini (default: this program's folder)\n"
+    "  --zone     update the files of the server with this id in config.dat instead of the client\n"
+    "  --verbose  print the run's own account on standard error as it goes: each update server\n"
+    "             address that failed and why, the mirrors chosen, the log lines\n"
     "exit status: 0 up to date or updated, 1 the update failed, 2 bad usage,\n"
     "             128 + the signal number when SIGINT or SIGTERM stopped it (a later run resumes)\n";
 
@@ -32,6 +34,11 @@ int Usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "corvane update: %s\n", problem.c_str());
   std::fputs(kUsage, stderr);
   return kExitUsage;
+}
+
+// The run's debug output; it comes from the run's threads, and each line is one write.
+void PrintRunAccount(const std::string& text) {
+  std::fprintf(stderr, "corvane update: %s\n", PrintableText(AnsiToUtf8(text)).c_str());
 }
 
 int Fail(const std::string& problem) {
@@ -44,7 +51,7 @@ std::optional<std::string> UnknownOption(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--zone") {
       ++i;
-    } else if (args[i].starts_with("--") && args[i] != "--") {
+    } else if (args[i].starts_with("--") && args[i] != "--" && args[i] != "--verbose") {
       return args[i];
     }
   }
@@ -138,6 +145,7 @@ int RunUpdateCommand(const std::vector<std::string>& args) {
   if (!options) return Fail(AnsiToUtf8(problem));
   UpdateJob job;
   job.options = std::move(*options);
+  if (line.Has("verbose")) job.options.debug_output = PrintRunAccount;
   job.mode = zone ? 1 : 0;
   job.base_url = settings.ClientCommon;
   job.record_file = RecordFileNameFor(0, 0);
@@ -163,6 +171,7 @@ int RunUpdateCommand(const std::vector<std::string>& args) {
     const std::string log = *folder + std::string(kRunLogName);
     if (FileExists(log))
       std::fprintf(stderr, "corvane update: details in %s\n", PrintableText(AnsiToUtf8(log)).c_str());
+    if (!line.Has("verbose")) std::fputs("corvane update: --verbose shows each address tried and why it failed\n", stderr);
   }
   return ExitCode(outcome);
 }
