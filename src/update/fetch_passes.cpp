@@ -1,5 +1,6 @@
 // The passes over the pending entries of a fetching run.
 #include <algorithm>
+#include <utility>
 
 #include "ui/message.h"
 #include "update/entry_finisher.h"
@@ -11,16 +12,29 @@ namespace {
 // Downloaded entries that may wait for their unpacking and digest.
 constexpr size_t kEntriesWaitingToFinish = 16;
 
+// Keeps the entries whose indices (ascending) are not in fetched, in their order, in one sweep:
+// erasing them one by one would cost a large installation's first pass quadratic time.
+void RemoveFetched(std::vector<TLocalFileInfo>& pending, const std::vector<size_t>& fetched) {
+  size_t kept = 0;
+  auto next = fetched.begin();
+  for (size_t k = 0; k < pending.size(); ++k) {
+    if (next != fetched.end() && *next == k) {
+      ++next;
+      continue;
+    }
+    if (kept != k) pending[kept] = std::move(pending[k]);
+    ++kept;
+  }
+  pending.resize(kept);
+}
+
 }  // namespace
 
 // Up to three passes, each from the last pending entry to the first; an entry that fails stays
 // for the next pass.
 void TUpdateThread::FetchPasses(std::vector<TLocalFileInfo>& pending) {
   for (int pass = 0; pass < kFetchPasses && !pending.empty(); ++pass) {
-    const std::vector<size_t> fetched = FetchPass(pending);
-    for (auto k = fetched.rbegin(); k != fetched.rend(); ++k) {
-      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(*k));
-    }
+    RemoveFetched(pending, FetchPass(pending));
     if (StopRequested()) return;
   }
 }
