@@ -75,7 +75,7 @@ scenario() {
   nginx_stop
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. bench/median.sh
 wall() { cut -d' ' -f1 "$work/$1.$2" | median; }
 peak_mib() { cut -d' ' -f2 "$work/$1.$2" | sort -n | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'; }
 

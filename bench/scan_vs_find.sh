@@ -28,7 +28,7 @@ while [ "$i" -lt "$runs" ]; do
   i=$((i + 1))
 done
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/median.sh"
 ours=$(median < "$times.ours")
 peer=$(median < "$times.peer")
 load=$(cut -d' ' -f1 "$times.inner" | median)

@@ -89,7 +89,7 @@ while [ "$i" -lt "$runs" ]; do
   i=$((i + 1))
 done
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. bench/median.sh
 ours_wall=$(cut -d' ' -f1 "$work/ours.times" | median)
 peer_wall=$(cut -d' ' -f1 "$work/peer.times" | median)
 ours_cpu=$(cut -d' ' -f2 "$work/ours.times" | median)
