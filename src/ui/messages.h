@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ui/message.h"
+
 namespace corvane {
 
 // Message numbers of the launcher window. Other threads, a second start of the launcher and the
@@ -26,6 +28,25 @@ inline constexpr uint32_t WM_RECOMPOSE = WM_USER + 1000;
 
 // The window system's own timer message: wParam the timer id, lParam 0.
 inline constexpr uint32_t WM_TIMER = 0x0113;
+
+// Mouse input in the window's client coordinates, lParam as PointParam below. The back ends and
+// headless tests post these; the controls' host takes them apart.
+inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
+inline constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+inline constexpr uint32_t WM_RBUTTONUP = 0x0205;
+// The pointer has left the window's client area. wParam 0, lParam 0.
+inline constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
+
+// x in the low 16 bits, y in the high 16 bits, each a signed 16-bit value, so a point left of or
+// above the window (while a button is held) keeps its sign.
+constexpr MessageParam PointParam(int x, int y) {
+  return static_cast<MessageParam>(static_cast<uint16_t>(x)) |
+         (static_cast<MessageParam>(static_cast<uint16_t>(y)) << 16);
+}
+constexpr int PointXFromParam(MessageParam param) { return static_cast<int16_t>(param & 0xFFFFu); }
+constexpr int PointYFromParam(MessageParam param) { return static_cast<int16_t>(param >> 16); }
 
 // wParam of WM_UPDATEDONE.
 enum class UpdateResult : uint32_t {

@@ -18,8 +18,31 @@ TEST(MessageNumbers, AreThoseTheSendersAndTheWindowAgreeOn) {
       {WM_USER, 0x400},          {WM_SHOWLAUNCHER, 0x401}, {WM_ITEMPROGRESS, 0x465},
       {WM_TOTALPROGRESS, 0x466}, {WM_SPEED, 0x467},        {WM_UPDATEDONE, 0x468},
       {WM_STATUSTEXT, 0x46B},    {WM_RECOMPOSE, 2024},     {WM_TIMER, 0x113},
+      {WM_MOUSEMOVE, 0x200},     {WM_LBUTTONDOWN, 0x201},  {WM_LBUTTONUP, 0x202},
+      {WM_RBUTTONDOWN, 0x204},   {WM_RBUTTONUP, 0x205},    {WM_MOUSELEAVE, 0x2A3},
   };
   for (const Case& c : cases) EXPECT_EQ(c.message, c.number) << std::hex << c.number;
+}
+
+TEST(PointParam, CarriesSignedSixteenBitCoordinatesLowXHighY) {
+  struct Case {
+    int x;
+    int y;
+    MessageParam param;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {5, 7, 0x0007'0005},
+      {-1, 0, 0x0000'FFFF},
+      {0, -1, 0xFFFF'0000},
+      {-3, 20, 0x0014'FFFD},
+      {32767, -32768, 0x8000'7FFF},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PointParam(c.x, c.y), c.param) << c.x << "," << c.y;
+    EXPECT_EQ(PointXFromParam(c.param), c.x);
+    EXPECT_EQ(PointYFromParam(c.param), c.y);
+  }
 }
 
 TEST(UpdateResultCodes, KeepTheirPostedValuesAndFailureIsNotSuccess) {
