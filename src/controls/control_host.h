@@ -15,7 +15,8 @@ namespace corvane {
 
 // The skinned controls of one window: it owns them in creation order, draws them in that order
 // (later ones over earlier ones), routes the window's mouse messages to them and forwards their
-// recompose requests to the window. UI thread only.
+// recompose requests to the window. Controls are never removed: they live as long as the host.
+// UI thread only.
 class ControlHost {
 public:
   // window: where WM_RECOMPOSE goes; a null handle makes controls without a parent window.
