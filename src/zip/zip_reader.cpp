@@ -124,6 +124,26 @@ ZipEntryResult ZipReader::ExtractEntry(size_t index, std::string_view folder, Zi
   return WriteFile(entry, path, progress);
 }
 
+ZipEntryResult ZipReader::ReadEntry(size_t index, const EntryDataSink& sink) {
+  const ZipEntry& entry = entries_.at(index);
+  const std::optional<EntryTarget> target = EntryTargetOf(entry, ZipFolders::kFlatten);
+  if (!target) return ZipEntryResult::kUnsafeName;
+  if (target->is_folder) return ZipEntryResult::kFolder;
+  if (!IsSupported(entry)) return ZipEntryResult::kUnsupported;
+  const std::optional<uint64_t> data_start = DataStart(entry);
+  if (!data_start) return ZipEntryResult::kCorrupt;
+  return FromDataResult(CopyEntryData(*source_, *data_start, entry, sink, [](uint64_t) {}));
+}
+
+ZipEntryResult ZipReader::ExtractEntryTo(size_t index, std::string_view file_path) {
+  const ZipEntry& entry = entries_.at(index);
+  const std::optional<EntryTarget> target = EntryTargetOf(entry, ZipFolders::kFlatten);
+  if (!target) return ZipEntryResult::kUnsafeName;
+  if (target->is_folder) return ZipEntryResult::kFolder;
+  if (!IsSupported(entry)) return ZipEntryResult::kUnsupported;
+  return WriteFile(entry, std::string(file_path), {});
+}
+
 std::optional<uint64_t> ZipReader::DataStart(const ZipEntry& entry) {
   const uint64_t offset = entry.local_header_offset;
   if (offset > entry.data_limit || entry.data_limit - offset < kLocalHeaderSize) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zip/zip_entry.h"
+#include "zip/zip_entry_data.h"
 #include "zip/zip_entry_name.h"
 #include "zip/zip_source.h"
 
@@ -59,6 +60,14 @@ public:
   // Extracts one entry; progress is told the content bytes written so far.
   ZipEntryResult ExtractEntry(size_t index, std::string_view folder, ZipFolders folders,
                               const std::function<void(uint64_t written)>& progress);
+
+  // Passes a file entry's content, checked against its size and CRC-32, to the sink; nothing of
+  // a failed entry may be kept. kFolder for a folder entry.
+  ZipEntryResult ReadEntry(size_t index, const EntryDataSink& sink);
+
+  // Extracts a file entry to file_path whatever its stored name says; an entry whose name is
+  // unsafe is refused as ExtractEntry refuses it.
+  ZipEntryResult ExtractEntryTo(size_t index, std::string_view file_path);
 
 private:
   ZipReader(std::unique_ptr<ZipSource> source, std::vector<ZipEntry> entries)

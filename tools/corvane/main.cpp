@@ -9,6 +9,9 @@
 #include "corvane/download_command.h"
 #include "corvane/fetch_command.h"
 #include "corvane/publish_command.h"
+#ifdef CORVANE_WITH_SKIN
+#include "corvane/skin_command.h"
+#endif
 #include "corvane/update_command.h"
 
 namespace corvane::tool {
@@ -40,6 +43,10 @@ const std::vector<Command>& AllCommands() {
       {"publish", "SOURCE OUT [--zip-min BYTES] [--package]",
        "writes the update tree of a game folder for the update servers", RunPublishCommand},
       {"update", "[DIR] [--zone ID]", "updates a game folder as the launcher does, headless", RunUpdateCommand},
+#ifdef CORVANE_WITH_SKIN
+      {"skin", "unpack LIBRARY FOLDER | pack FOLDER LIBRARY [--base LIBRARY] | preview LIBRARY OUT.png",
+       "unpacks, makes or previews the skin library imgdata.dll", RunSkinCommand},
+#endif
   };
   return commands;
 }
