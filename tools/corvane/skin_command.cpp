@@ -1,5 +1,6 @@
 #include "corvane/skin_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "corvane/command_line.h"
 #include "corvane/commands.h"
 #include "corvane/printable_text.h"
+#include "gfx/canvas.h"
 #include "gfx/png.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
@@ -15,6 +17,7 @@
 #include "skin/skin_pack.h"
 #include "skin/skin_preview.h"
 #include "skin/skin_unpack.h"
+#include "window/skin_state_sheet.h"
 
 namespace corvane::tool {
 namespace {
@@ -26,7 +29,8 @@ constexpr const char* kUsage =
     "  unpack   writes every picture of a skin library as FOLDER/NAME.png, as the launcher gets it\n"
     "  pack     makes a skin library from a folder of NAME.png pictures; the library's code is taken\n"
     "           from --base (default: the imgdata.dll beside corvane), its pictures left off\n"
-    "  preview  draws a sheet of every picture with its name and size\n";
+    "  preview  draws a sheet of every picture with its name and size, and of the controls in their\n"
+    "           states drawn with them\n";
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "corvane skin: %s\n", problem.c_str());
@@ -81,12 +85,23 @@ int Pack(const std::string& folder, const std::string& library_path, const std::
   return kExitOk;
 }
 
+// The pictures above, the controls in their states below.
+std::unique_ptr<Image> Stacked(const Image& top, const Image& bottom) {
+  std::unique_ptr<Image> sheet =
+      Image::Create(std::max(top.Width(), bottom.Width()), std::min(top.Height() + bottom.Height(), Image::kMaxSide));
+  Canvas canvas(*sheet);
+  canvas.DrawImage(top, 0, 0);
+  canvas.DrawImage(bottom, 0, static_cast<float>(top.Height()));
+  return sheet;
+}
+
 int Preview(const std::string& library_path, const std::string& out) {
   const std::unique_ptr<SkinLibrary> library = OpenLibrary(library_path);
   if (!library) return kExitFailed;
   const std::vector<std::string> names = SkinLibraryImageNames(library_path);
-  const std::unique_ptr<Image> sheet = RenderSkinSheet(*library, names, FileNameOf(library_path) + ": " +
-                                                                            std::to_string(names.size()) + " pictures");
+  const std::unique_ptr<Image> pictures =
+      RenderSkinSheet(*library, names, FileNameOf(library_path) + ": " + std::to_string(names.size()) + " pictures");
+  const std::unique_ptr<Image> sheet = Stacked(*pictures, *RenderControlStates(*library));
   if (!SavePngFile(*sheet, out)) {
     Say("", out + ": cannot be written");
     return kExitFailed;

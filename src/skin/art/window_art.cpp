@@ -68,8 +68,9 @@ void DrawProgressParts(ArtSet& set) {
 
   // A slanted light band: repeated with every other copy mirrored it makes chevrons.
   std::unique_ptr<Image> step = Image::Create(10, 10);
-  Fill(*step, {0, 0, 10, 10}, RoundedBox({0, 0, 10, 10}, 0), VerticalGradient(0, 10, kGoldLight, kGoldDark));
-  Fill(*step, {0, 0, 10, 10}, Segment(1, 10, 9, 0, 1.6f), Solid(0x50FFFFFF));
+  // Dark enough that the white percentage stays readable over it.
+  Fill(*step, {0, 0, 10, 10}, RoundedBox({0, 0, 10, 10}, 0), VerticalGradient(0, 10, 0xFFC08A34, 0xFF6E4512));
+  Fill(*step, {0, 0, 10, 10}, Segment(1, 10, 9, 0, 1.6f), Solid(0x38FFFFFF));
   set["Progress_Step"] = std::move(step);
 }
 
