@@ -25,6 +25,12 @@ struct FolderImages {
   std::map<std::string, std::string> files;  // lower-case name -> file name in the folder
 };
 
+// folder + "/" + file, with one separator between them.
+std::string InFolder(std::string_view folder, const std::string& file) {
+  const bool ends_with_separator = folder.ends_with('/') || folder.ends_with('\\');
+  return std::string(folder) + (ends_with_separator ? "" : "/") + file;
+}
+
 bool IsWindowImage(const std::string& lower_name) {
   const std::vector<std::string> names = WindowImageNames();
   return std::ranges::any_of(names, [&](const std::string& name) { return AsciiLower(name) == lower_name; });
@@ -52,9 +58,8 @@ FolderImages ListImages(std::string_view folder, SkinPackResult& result) {
 }
 
 void CheckImages(std::string_view folder, const FolderImages& images, SkinPackResult& result) {
-  const std::string prefix = std::string(folder) + (folder.ends_with('/') || folder.ends_with('\\') ? "" : "/");
   for (const auto& [lower_name, file] : images.files) {
-    if (!LoadPngFile(prefix + file)) result.errors.push_back(file + ": does not decode as a PNG picture");
+    if (!LoadPngFile(InFolder(folder, file))) result.errors.push_back(file + ": does not decode as a PNG picture");
     if (!IsWindowImage(lower_name)) result.warnings.push_back(file + ": not a picture the window uses; kept");
   }
   for (const std::string& name : WindowImageNames()) {
@@ -72,12 +77,11 @@ std::optional<std::string> LibraryCode(std::string_view base_library) {
 }
 
 std::optional<std::string> ImageArchive(std::string_view folder, const FolderImages& images, std::string_view scratch) {
-  const std::string prefix = std::string(folder) + (folder.ends_with('/') || folder.ends_with('\\') ? "" : "/");
   std::unique_ptr<ZipWriter> writer = ZipWriter::Create(scratch);
   if (!writer) return std::nullopt;
   for (const auto& [lower_name, file] : images.files) {
     // PNG is compressed already; stored entries are read back without inflating.
-    if (!writer->AddFile(prefix + file, file, ZipMethod::kStored)) return std::nullopt;
+    if (!writer->AddFile(InFolder(folder, file), file, ZipMethod::kStored)) return std::nullopt;
   }
   if (!writer->Finish()) return std::nullopt;
   std::optional<std::string> archive = ReadWholeFile(scratch, kMaxLibraryBytes);

@@ -38,9 +38,9 @@ void DrawBackground(ArtSet& set, const ArtOptions& options) {
   DrawTitle(*image, width);
   // The news area stays plain: a dark inset behind the news page and the zone panel.
   DrawFrame(*image, {36, 157, 746, 247}, 8, kInset, kEdge);
-  // The status panel under it: the two bar troughs, where the bars fill.
+  // The status panel under it: the bars draw their own outline, and the server frames of the
+  // zone layout take the same place, so it stays plain.
   DrawFrame(*image, {36, 428, 478, 100}, 8, Fade(kInset, 0.7f), Fade(kEdge, 0.7f));
-  for (float top : {460.0f, 481.0f}) DrawFrame(*image, {50, top, 422, 12}, 3, 0xFF05080C, 0xFF1E2633);
   Text(*image, "Corvane Launcher", {40, height - 30, 300, 18}, 8, kTextDim, false, TextAlign::kNear);
   set["background"] = std::move(image);
 }
