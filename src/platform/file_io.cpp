@@ -11,7 +11,14 @@
 
 namespace corvane {
 
+namespace {
+
+bool IsOutOfSpace(int code) { return code == ENOSPC || code == EDQUOT; }
+
+}  // namespace
+
 bool PositionedFile::Failed(std::string_view what) {
+  out_of_space_ = IsOutOfSpace(errno);
   error_text_ = std::string(what) + ": " + std::strerror(errno);
   return false;
 }
@@ -46,6 +53,34 @@ bool PositionedFile::WriteAt(const void* bytes, size_t length, int64_t offset) {
 }
 
 bool PositionedFile::Flush() { return ::fdatasync(fd_.get()) == 0 || Failed("flush"); }
+
+std::string PositionedFile::SyncData(bool& out_of_space) const {
+  out_of_space = false;
+  if (::fdatasync(fd_.get()) == 0) return {};
+  out_of_space = IsOutOfSpace(errno);
+  return std::string("flush: ") + std::strerror(errno);
+}
+
+bool ReplaceFileContentThrough(std::string_view path, std::string_view temp_path, std::string_view content,
+                               Durability durability) {
+  const std::string temp = NativePath(temp_path);
+  bool ok = false;
+  {
+    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!out.valid()) return false;
+    size_t done = 0;
+    while (done < content.size()) {
+      const ssize_t put = ::write(out.get(), content.data() + done, content.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += static_cast<size_t>(put);
+    }
+    ok = done == content.size() && (durability == Durability::kUnsynced || ::fsync(out.get()) == 0);
+  }
+  ok = ok && ::rename(temp.c_str(), NativePath(path).c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
 
 std::optional<int64_t> FileLength(std::string_view path) {
   struct stat st{};

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs.h"
 #include "platform/unique_fd.h"
 
 namespace corvane {
@@ -31,15 +32,29 @@ public:
   bool WriteAt(const void* bytes, size_t length, int64_t offset);
   // The written data reaches the disk.
   bool Flush();
+  // Flush for another thread while writes go on: the data written before the call reaches the
+  // disk. Empty on success, else the system's words for the failure; out_of_space tells a full
+  // disk (or quota) from other failures.
+  std::string SyncData(bool& out_of_space) const;
   void Close() { fd_.reset(); }
   const std::string& ErrorText() const { return error_text_; }
+  // The last failure was a full disk or an exhausted quota.
+  bool OutOfSpace() const { return out_of_space_; }
 
 private:
   bool Failed(std::string_view what);
 
   UniqueFd fd_;
   std::string error_text_;
+  bool out_of_space_ = false;
 };
+
+// Writes content to temp_path (created or emptied), forces it to the disk and renames it over
+// path: readers see the old or the new content, never a mixture, also after a crash. For files
+// whose writers choose a fixed temporary name that they can recognise and clean up.
+// kUnsynced (see fs.h) skips forcing it to the disk, for content whose loss costs nothing.
+bool ReplaceFileContentThrough(std::string_view path, std::string_view temp_path, std::string_view content,
+                               Durability durability = Durability::kSynced);
 
 // The length of an existing file; nothing when it cannot be examined.
 std::optional<int64_t> FileLength(std::string_view path);

@@ -74,6 +74,8 @@ ChildProcess::~ChildProcess() {
   if (pid_ > 0) HasEnded();
 }
 
+bool ChildProcess::Kill() { return pid_ > 0 && !exit_code_ && ::kill(pid_, SIGKILL) == 0; }
+
 bool ChildProcess::HasEnded() {
   if (pid_ <= 0 || exit_code_) return true;
   int status = 0;

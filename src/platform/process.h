@@ -26,6 +26,8 @@ public:
   pid_t Pid() const { return pid_; }
   // True once the program has ended (also for one that never started).
   bool HasEnded();
+  // Ends the program at once, giving it no chance to clean up, as a crash or a power cut would.
+  bool Kill();
   // Waits up to timeout_ms for the end; true when it has ended.
   bool WaitForEnd(uint32_t timeout_ms);
   // The exit code once ended: the program's status, or 128 + signal number.

@@ -53,17 +53,51 @@ void SendEndlessHead(TcpTestConnection& connection) {
   }
 }
 
+// The body's bytes, paced and counted as the response asks.
+class BodySender {
+public:
+  BodySender(TcpTestConnection& connection, const HttpTestResponse& response)
+      : connection_(connection), response_(response), start_(std::chrono::steady_clock::now()) {}
+
+  bool Send(std::string_view bytes) {
+    const size_t piece = response_.bytes_per_second == 0 ? bytes.size() : std::max<size_t>(response_.bytes_per_second / 50, 1);
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      const std::string_view part = bytes.substr(at, piece);
+      if (!WaitForTurn() || !connection_.Send(part)) return false;
+      sent_ += part.size();
+      if (response_.body_bytes_sent) *response_.body_bytes_sent += static_cast<int64_t>(part.size());
+    }
+    return true;
+  }
+
+private:
+  // Until the bytes sent so far are due at the paced rate.
+  bool WaitForTurn() const {
+    if (response_.bytes_per_second == 0) return true;
+    const auto due = start_ + std::chrono::milliseconds(sent_ * 1000 / response_.bytes_per_second);
+    const auto now = std::chrono::steady_clock::now();
+    if (due <= now) return true;
+    return connection_.Pause(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()));
+  }
+
+  TcpTestConnection& connection_;
+  const HttpTestResponse& response_;
+  const std::chrono::steady_clock::time_point start_;
+  uint64_t sent_ = 0;
+};
+
 void SendBody(TcpTestConnection& connection, const HttpTestResponse& response) {
   const std::string wire =
       response.framing == BodyFraming::kChunked ? Chunked(response.body, response.chunk_size) : response.body;
   const std::string_view bytes = wire;
   const size_t cut = std::min(response.close_at_body_byte.value_or(bytes.size()), bytes.size());
+  BodySender sender(connection, response);
   size_t sent = 0;
   if (response.pause_ms > 0 && response.pause_at_body_byte < cut) {
     sent = response.pause_at_body_byte;
-    if (!connection.Send(bytes.substr(0, sent)) || !connection.Pause(response.pause_ms)) return;
+    if (!sender.Send(bytes.substr(0, sent)) || !connection.Pause(response.pause_ms)) return;
   }
-  if (!connection.Send(bytes.substr(sent, cut - sent)) || response.close_at_body_byte) return;
+  if (!sender.Send(bytes.substr(sent, cut - sent)) || response.close_at_body_byte) return;
   if (!response.endless_body) return;
   const std::string filler(kFillerPiece, 'x');
   while (connection.Send(filler)) {
@@ -78,8 +112,8 @@ void SendHttpTestResponse(TcpTestConnection& connection, const HttpTestResponse&
   if (connection.Send(HeaderLines(response))) SendBody(connection, response);
 }
 
-HttpTestServer::HttpTestServer(Handler handler, const std::string& host)
-    : handler_(std::move(handler)), host_(host), tcp_([this](TcpTestConnection& connection) { Serve(connection); }, host) {}
+HttpTestServer::HttpTestServer(Handler handler, const std::string& host, uint16_t port)
+    : handler_(std::move(handler)), host_(host), tcp_([this](TcpTestConnection& connection) { Serve(connection); }, host, port) {}
 
 std::string HttpTestServer::Url(std::string_view path) const {
   return "http://" + host_ + ":" + std::to_string(Port()) + std::string(path);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -66,6 +68,9 @@ struct HttpTestResponse {
   uint32_t pause_ms = 0;  // a pause once pause_at_body_byte bytes of the body are out
   std::optional<size_t> close_at_body_byte;  // the connection ends once this many body bytes are out
   bool endless_body = false;  // after the body, filler bytes without end
+  uint32_t bytes_per_second = 0;  // the body goes out no faster than this (0: at once)
+  // When set, counts the body bytes that went out.
+  std::shared_ptr<std::atomic<int64_t>> body_bytes_sent;
 };
 
 // An HTTP/1.1 server on a free loopback port that answers every request with what its handler
@@ -76,8 +81,8 @@ public:
   // Runs on the connection's thread, possibly on several at once.
   using Handler = std::function<HttpTestResponse(const HttpTestRequest&)>;
 
-  // Raises std::runtime_error when it cannot listen. host: a loopback address.
-  explicit HttpTestServer(Handler handler, const std::string& host = "127.0.0.1");
+  // Raises std::runtime_error when it cannot listen. host: a loopback address; port 0: a free one.
+  explicit HttpTestServer(Handler handler, const std::string& host = "127.0.0.1", uint16_t port = 0);
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
 

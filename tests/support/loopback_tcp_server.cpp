@@ -18,6 +18,7 @@ UniqueFd ListenOnLoopback(const std::string& host, uint16_t& port) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
+  address.sin_port = htons(port);
   socklen_t length = sizeof address;
   // Only loopback addresses: a test server must never listen where the network can reach it.
   if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 || (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
@@ -76,8 +77,8 @@ bool TcpTestConnection::ReceiveSome(std::string& bytes, size_t limit) {
 
 void TcpTestConnection::ShutDown() { ::shutdown(fd_.get(), SHUT_RDWR); }
 
-LoopbackTcpServer::LoopbackTcpServer(Script script, const std::string& host)
-    : script_(std::move(script)), listener_(ListenOnLoopback(host, port_)), wake_(::eventfd(0, EFD_CLOEXEC)) {
+LoopbackTcpServer::LoopbackTcpServer(Script script, const std::string& host, uint16_t port)
+    : script_(std::move(script)), port_(port), listener_(ListenOnLoopback(host, port_)), wake_(::eventfd(0, EFD_CLOEXEC)) {
   if (!wake_.valid()) throw std::runtime_error("LoopbackTcpServer: no wake-up event");
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }

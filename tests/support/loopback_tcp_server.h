@@ -64,8 +64,8 @@ class LoopbackTcpServer {
 public:
   using Script = std::function<void(TcpTestConnection&)>;
 
-  // Raises std::runtime_error when it cannot listen.
-  explicit LoopbackTcpServer(Script script, const std::string& host = "127.0.0.1");
+  // Raises std::runtime_error when it cannot listen. port 0: a free one.
+  explicit LoopbackTcpServer(Script script, const std::string& host = "127.0.0.1", uint16_t port = 0);
   ~LoopbackTcpServer();
   LoopbackTcpServer(const LoopbackTcpServer&) = delete;
   LoopbackTcpServer& operator=(const LoopbackTcpServer&) = delete;
@@ -80,7 +80,7 @@ private:
   void JoinFinished();
 
   Script script_;
-  uint16_t port_ = 0;  // before listener_, which sets it
+  uint16_t port_ = 0;  // before listener_, which sets it when it is 0
   UniqueFd listener_;
   UniqueFd wake_;
   StopSignal stop_;

@@ -9,10 +9,16 @@ namespace corvane {
 TBGFileStream::TBGFileStream(std::string_view path, WrittenEvent on_written, Options options)
     : on_written_(std::move(on_written)),
       queue_limit_(options.queue_limit),
-      write_through_(options.write_through) {
+      write_through_(options.write_through),
+      sync_(std::move(options.sync)) {
   open_ = file_.Open(path, options.open_mode, options.write_through);
-  if (!open_) error_text_ = file_.ErrorText();
-  if (open_) thread_ = std::thread(&TBGFileStream::Run, this);
+  if (!open_) {
+    error_text_ = file_.ErrorText();
+    out_of_space_ = file_.OutOfSpace();
+    return;
+  }
+  if (sync_.interval_ms > 0) syncer_ = std::thread(&TBGFileStream::RunSyncs, this);
+  thread_ = std::thread(&TBGFileStream::Run, this);
 }
 
 TBGFileStream::~TBGFileStream() { Close(); }
@@ -88,39 +94,112 @@ bool TBGFileStream::WriteBuffer(Buffer& buffer, size_t buffer_size, size_t lengt
   return true;
 }
 
-bool TBGFileStream::TakeNext(int64_t& offset, Block& block) {
+TBGFileStream::Step TBGFileStream::TakeNext(int64_t& offset, Block& block) {
   std::unique_lock lock(mutex_);
-  // Closing ends the thread only when no accepted block is still being made.
-  work_ready_.wait(lock, [this] { return !queue_.empty() || (closing_ && copying_ == 0); });
-  if (queue_.empty()) return false;
+  for (;;) {
+    // Close flushes by itself.
+    const bool may_sync = !closing_ && sync_due_ && !sync_running_;
+    if (may_sync && std::chrono::steady_clock::now() >= *sync_due_) return Step::kSync;
+    if (!queue_.empty()) break;
+    // Closing ends the thread only when no accepted block is still being made.
+    if (closing_ && copying_ == 0) return Step::kEnd;
+    if (may_sync) {
+      work_ready_.wait_until(lock, *sync_due_);
+    } else {
+      work_ready_.wait(lock);
+    }
+  }
   const auto first = queue_.begin();
   offset = first->first;
   block = std::move(first->second);
   queue_.erase(first);
-  return true;
+  return Step::kWrite;
 }
 
 void TBGFileStream::WriteBlock(int64_t offset, Block block) {
   const bool written = file_.WriteAt(block.data.get(), block.length, offset);
+  if (!written) NoteFailure(file_.ErrorText(), file_.OutOfSpace());
   const size_t length = block.length;
   {
     const std::lock_guard lock(mutex_);
     queued_bytes_ -= length;
-    if (!written && !failed_) {
-      failed_ = true;
-      error_text_ = file_.ErrorText();
-    }
     if (block.reusable && spares_.size() < kMaxSpares) spares_.push_back(std::move(block));
+    if (written && sync_.interval_ms > 0 && !sync_due_) {
+      sync_due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(sync_.interval_ms);
+    }
   }
   space_ready_.notify_all();
   if (written && on_written_) on_written_(*this, static_cast<int64_t>(length));
+}
+
+// The first failure is the one worth telling.
+void TBGFileStream::NoteFailure(std::string text, bool out_of_space) {
+  const std::lock_guard lock(mutex_);
+  if (failed_) return;
+  failed_ = true;
+  out_of_space_ = out_of_space;
+  error_text_ = std::move(text);
+}
+
+// On the writer thread: what before notes is written now; the syncer makes it durable.
+void TBGFileStream::StartSync() {
+  if (sync_.before) sync_.before();
+  std::multimap<int64_t, Block> accepted;
+  {
+    const std::lock_guard lock(mutex_);
+    accepted.swap(queue_);
+  }
+  for (auto& [offset, block] : accepted) WriteBlock(offset, std::move(block));
+  {
+    const std::lock_guard lock(mutex_);
+    // The flush covers every block written so far.
+    sync_due_.reset();
+    sync_running_ = true;
+  }
+  sync_wake_.notify_all();
+}
+
+void TBGFileStream::RunSyncs() {
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      sync_wake_.wait(lock, [this] { return sync_running_ || syncs_end_; });
+      if (!sync_running_) return;
+    }
+    bool out_of_space = false;
+    const std::string failure = write_through_ ? std::string() : file_.SyncData(out_of_space);
+    if (!failure.empty()) NoteFailure(failure, out_of_space);
+    if (sync_.after) sync_.after(!Failed());
+    {
+      const std::lock_guard lock(mutex_);
+      sync_running_ = false;
+    }
+    work_ready_.notify_all();
+  }
+}
+
+// After the writer thread has ended: the flush in progress, if any, completes first.
+void TBGFileStream::StopSyncs() {
+  if (!syncer_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    syncs_end_ = true;
+  }
+  sync_wake_.notify_all();
+  syncer_.join();
 }
 
 void TBGFileStream::Run() {
   int64_t offset = 0;
   Block block;
   try {
-    while (TakeNext(offset, block)) WriteBlock(offset, std::move(block));
+    for (Step step = TakeNext(offset, block); step != Step::kEnd; step = TakeNext(offset, block)) {
+      if (step == Step::kSync) {
+        StartSync();
+      } else {
+        WriteBlock(offset, std::move(block));
+      }
+    }
   } catch (const std::exception& error) {
     const std::lock_guard lock(mutex_);
     failed_ = true;
@@ -146,13 +225,11 @@ bool TBGFileStream::Close(bool flush_to_disk) {
   work_ready_.notify_all();
   space_ready_.notify_all();
   thread_.join();
+  StopSyncs();
   const bool flushed = write_through_ || !flush_to_disk || file_.Flush();
+  if (!flushed) NoteFailure(file_.ErrorText(), file_.OutOfSpace());
   file_.Close();
   const std::lock_guard lock(mutex_);
-  if (!flushed && !failed_) {
-    failed_ = true;
-    error_text_ = file_.ErrorText();
-  }
   close_result_ = !failed_;
   return close_result_;
 }
@@ -160,6 +237,11 @@ bool TBGFileStream::Close(bool flush_to_disk) {
 bool TBGFileStream::Failed() const {
   const std::lock_guard lock(mutex_);
   return failed_;
+}
+
+bool TBGFileStream::OutOfSpace() const {
+  const std::lock_guard lock(mutex_);
+  return out_of_space_;
 }
 
 std::string TBGFileStream::ErrorText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +33,15 @@ public:
     // Every block reaches the disk before the next is written. Without it the file reaches the
     // disk when Close flushes it, which is what a resume record needs, at a far lower cost.
     bool write_through = false;
+    // Brings the disk up to date about every interval_ms while blocks are written (0: only Close
+    // does): before runs on the writer thread, every block accepted before it is written, and a
+    // thread of its own flushes the file while writing goes on and then calls after, which tells
+    // whether all of that worked. One such flush at a time.
+    struct Sync {
+      uint32_t interval_ms = 0;
+      std::function<void()> before;
+      std::function<void(bool on_disk)> after;
+    } sync;
   };
 
   // Runs on the writer thread after each block written completely.
@@ -62,6 +73,8 @@ public:
   // A block could not be written (disk full, I/O error): the file lacks data that was accepted.
   bool Failed() const;
   std::string ErrorText() const;
+  // The failure was a full disk (or an exhausted quota).
+  bool OutOfSpace() const;
 
 private:
   struct Block {
@@ -73,17 +86,24 @@ private:
   // Buffers kept for reuse by WriteBuffer.
   static constexpr size_t kMaxSpares = 8;
 
+  enum class Step { kWrite, kSync, kEnd };
+
   bool Reserve(size_t length);
   void Commit(int64_t offset, Block block);
   void Cancel(size_t length);
   Buffer TakeSpare(size_t size);
   void Run();
-  bool TakeNext(int64_t& offset, Block& block);
+  Step TakeNext(int64_t& offset, Block& block);
   void WriteBlock(int64_t offset, Block block);
+  void NoteFailure(std::string text, bool out_of_space);
+  void StartSync();
+  void RunSyncs();
+  void StopSyncs();
 
   const WrittenEvent on_written_;
   const size_t queue_limit_;
   const bool write_through_;
+  const Options::Sync sync_;
   PositionedFile file_;
   bool open_ = false;
 
@@ -97,11 +117,18 @@ private:
   int copying_ = 0;          // Writes that have taken room and are copying their block
   bool closing_ = false;
   bool failed_ = false;
+  bool out_of_space_ = false;
   std::string error_text_;
+  // Set while written blocks wait for a sync: when it is due.
+  std::optional<std::chrono::steady_clock::time_point> sync_due_;
+  bool sync_running_ = false;  // from the writer's request until after has returned
+  bool syncs_end_ = false;
+  std::condition_variable sync_wake_;
 
   std::mutex close_mutex_;
   bool closed_ = false;
   bool close_result_ = false;
+  std::thread syncer_;  // with a sync interval only
   std::thread thread_;  // last: it uses everything above
 };
 

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "net/http/download_files.h"
 #include "net/http/text_helpers.h"
+#include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/ini_document.h"
 #include "platform/ini_profile.h"
@@ -104,6 +106,8 @@ void TDownLoadChunk::Load(const std::string& resume_file, int64_t file_size) {
       ResumeRangesFromText(ReadWholeFile(resume_file, kResumeFileLimit).value_or(""), file_size);
   const std::lock_guard lock(mutex_);
   resume_file_ = resume_file;
+  // It claims only what reached the disk before it was written.
+  recorded_ = !loaded.empty();
   for (const TDownloadRange& range : loaded) {
     remaining_ += range.Size();
     ranges_.push_back(range);
@@ -133,30 +137,47 @@ bool TDownLoadChunk::SaveRanges(const std::vector<TDownloadRange>& ranges) const
     document.Set(kChunksSection, ChunkKey(static_cast<int>(j)),
                  std::to_string(ranges[j].First) + "-" + std::to_string(ranges[j].Last));
   }
-  return ReplaceFileContent(resume_file_, document.Text());
+  return ReplaceFileContentThrough(resume_file_, RecordReplacementPath(resume_file_), document.Text());
 }
 
-void TDownLoadChunk::Close() {
+bool TDownLoadChunk::Close() {
   const std::lock_guard lock(mutex_);
-  if (resume_file_.empty()) return;
-  if (ranges_.empty()) {
-    ResetFileAttributes(resume_file_);
-    RemoveFile(resume_file_);
-  } else if (ranges_.size() > static_cast<size_t>(kMaxResumeEntries) || !SaveRanges(ranges_)) {
-    // A record that cannot list every missing range must not survive: the next attempt starts
-    // from the beginning instead of trusting bytes that never came.
-    ResetFileAttributes(resume_file_);
-    RemoveFile(resume_file_);
-  }
+  if (resume_file_.empty()) return false;
+  // A record that cannot list every missing range must not survive: the next attempt starts
+  // from the beginning instead of trusting bytes that never came.
+  const bool kept = !ranges_.empty() && ranges_.size() <= static_cast<size_t>(kMaxResumeEntries) && SaveRanges(ranges_);
+  if (!kept) RemoveRecord();
   resume_file_.clear();
+  return kept;
+}
+
+void TDownLoadChunk::Record(const std::vector<TDownloadRange>& missing) {
+  const std::lock_guard lock(mutex_);
+  if (resume_file_.empty() || missing.empty() || missing.size() > static_cast<size_t>(kMaxResumeEntries)) return;
+  // A record that could not be replaced leaves the previous one, which claims less.
+  if (SaveRanges(missing)) recorded_ = true;
 }
 
 void TDownLoadChunk::Discard() {
   const std::lock_guard lock(mutex_);
   if (resume_file_.empty()) return;
+  RemoveRecord();
+  resume_file_.clear();
+}
+
+bool TDownLoadChunk::Abandon() {
+  const std::lock_guard lock(mutex_);
+  if (resume_file_.empty()) return false;
+  const bool kept = recorded_;
+  if (!kept) RemoveRecord();
+  resume_file_.clear();
+  return kept;
+}
+
+// Under mutex_.
+void TDownLoadChunk::RemoveRecord() const {
   ResetFileAttributes(resume_file_);
   RemoveFile(resume_file_);
-  resume_file_.clear();
 }
 
 std::vector<TDownloadRange> ResumeRangesFromText(std::string_view text, int64_t file_size) {

@@ -53,20 +53,31 @@ public:
   int64_t Remaining() const;
   std::vector<TDownloadRange> Ranges() const;
 
+  // While the download goes on: records missing (ranges of the file whose bytes are not all on
+  // the disk) in the resume file, which then claims the rest of the file as present. Nothing
+  // when recording has stopped or the list is too long for the file.
+  void Record(const std::vector<TDownloadRange>& missing);
   // Records the missing ranges in the resume file (deleting the file when there are none) and
-  // stops recording; later calls and changes leave the file alone.
-  void Close();
+  // stops recording; later calls and changes leave the file alone. True when a record that
+  // lists missing ranges remains.
+  bool Close();
   // Deletes the resume file and stops recording: for a partial file that cannot be trusted.
   void Discard();
+  // Stops recording after a failed write: the last record made by Record stays, since it claims
+  // only data that reached the disk before; without one the resume file is deleted. True when a
+  // record remains.
+  bool Abandon();
 
 private:
   void Load(const std::string& resume_file, int64_t file_size);
   bool SaveRanges(const std::vector<TDownloadRange>& ranges) const;
+  void RemoveRecord() const;
 
   mutable std::mutex mutex_;
   std::vector<TDownloadRange> ranges_;
   int64_t remaining_ = 0;
   std::string resume_file_;  // empty: nothing is recorded
+  bool recorded_ = false;    // Record has written the resume file
 };
 
 // The ranges that the "Chunks" section of a resume file's text lists, in its order: entries are

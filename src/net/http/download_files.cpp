@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "net/http/download_texts.h"
 #include "net/http/http_date.h"
 #include "net/http/text_helpers.h"
 #include "platform/file_io.h"
@@ -45,22 +46,50 @@ std::string FileNameFromUrl(std::string_view url) {
   return name;
 }
 
+std::string PartialFilePath(std::string_view target) { return std::string(target) + ".!tmp"; }
+std::string ResumeFilePath(std::string_view target) { return std::string(target) + ".!dl"; }
+std::string RecordReplacementPath(std::string_view resume_file) { return std::string(resume_file) + ".!new"; }
+std::string InflatingFilePath(std::string_view target) { return std::string(target) + ".!inf"; }
+
+void RemoveIfPresent(const std::string& path) {
+  if (!FileExists(path)) return;
+  ResetFileAttributes(path);
+  RemoveFile(path);
+}
+
+void RemoveStaleDownloadFiles(const std::string& target) {
+  RemoveIfPresent(RecordReplacementPath(ResumeFilePath(target)));
+  RemoveIfPresent(InflatingFilePath(target));
+  const std::string partial = PartialFilePath(target);
+  const std::string record = ResumeFilePath(target);
+  if (FileExists(partial) && FileExists(record)) return;
+  RemoveIfPresent(partial);
+  RemoveIfPresent(record);
+}
+
+void RemoveDownloadFiles(const std::string& target) {
+  RemoveStaleDownloadFiles(target);
+  RemoveIfPresent(PartialFilePath(target));
+  RemoveIfPresent(ResumeFilePath(target));
+}
+
 bool IsUsableFileName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
 
-bool InflateFileInto(const std::string& source, const std::string& target, int window_bits, std::string& error_text) {
+bool InflateFileInto(const std::string& source, const std::string& target, int window_bits, int64_t max_bytes,
+                     const StopQuery& stopped, std::string& error_text) {
   SequentialFile in;
   if (!in.Open(source)) {
-    error_text = "cannot read " + source;
+    error_text = download_text::CannotRead(source);
     return false;
   }
   PositionedFile out;
   if (!out.Open(target, FileOpenMode::kTruncate, false)) {
-    error_text = "cannot write " + target + ": " + out.ErrorText();
+    error_text = download_text::CannotWrite(target, out.ErrorText());
     return false;
   }
   Inflater inflater(window_bits);
   if (!inflater.ready()) {
-    error_text = "cannot start inflating";
+    error_text = download_text::CompressedDamaged(source);
     return false;
   }
   z_stream& stream = inflater.stream();
@@ -68,10 +97,11 @@ bool InflateFileInto(const std::string& source, const std::string& target, int w
   const auto output = std::make_unique<unsigned char[]>(kInflateStep);
   int64_t written = 0;
   for (;;) {
+    if (stopped()) return false;
     if (stream.avail_in == 0) {
       const int64_t got = in.Read(input.get(), kInflateStep);
       if (got < 0) {
-        error_text = "cannot read " + source;
+        error_text = download_text::CannotRead(source);
         return false;
       }
       stream.next_in = input.get();
@@ -82,25 +112,32 @@ bool InflateFileInto(const std::string& source, const std::string& target, int w
     stream.avail_out = static_cast<uInt>(kInflateStep);
     const int status = inflate(&stream, Z_NO_FLUSH);
     const size_t produced = kInflateStep - stream.avail_out;
+    // A hostile server's small body must not fill the disk.
+    if (static_cast<int64_t>(produced) > max_bytes - written) {
+      error_text = download_text::InflatesTooLarge(source, max_bytes);
+      return false;
+    }
     if (produced > 0 && !out.WriteAt(output.get(), produced, written)) {
-      error_text = "cannot write " + target + ": " + out.ErrorText();
+      error_text = out.OutOfSpace() ? download_text::DiskFull(target, out.ErrorText())
+                                    : download_text::CannotWrite(target, out.ErrorText());
       return false;
     }
     written += static_cast<int64_t>(produced);
     if (status == Z_STREAM_END) return true;
     if ((status == Z_BUF_ERROR && input_ended) || (status != Z_OK && status != Z_BUF_ERROR)) {
-      error_text = "the compressed file " + source + " is damaged or cut short";
+      error_text = download_text::CompressedDamaged(source);
       return false;
     }
   }
 }
 
-bool MoveFileIntoPlace(const std::string& source, const std::string& target, int attempts, uint32_t pause_ms) {
+bool MoveFileIntoPlace(const std::string& source, const std::string& target, int attempts, uint32_t pause_ms,
+                       const StopQuery& stopped) {
   if (FileExists(target)) {
     ResetFileAttributes(target);
     RemoveFile(target);
   }
-  for (int attempt = 0; attempt < attempts; ++attempt) {
+  for (int attempt = 0; attempt < attempts && !stopped(); ++attempt) {
     if (RenameFile(source, target)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   }

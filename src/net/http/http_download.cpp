@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "net/http/download_files.h"
+#include "net/http/download_texts.h"
 #include "net/http/text_helpers.h"
-#include "platform/codepage.h"
 #include "platform/fs.h"
 
 namespace corvane {
 namespace {
-
-const std::string& TimeoutText() {
-  static const std::string text = Utf8ToAnsi("超时错误");
-  return text;
-}
 
 std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += kPathSeparator;
@@ -27,23 +23,33 @@ THttpDownload::THttpDownload(uint8_t connection_count, const TickClock& clock)
 THttpDownload::~THttpDownload() {
   state_.store(TState::kClosing);
   for (size_t slot = 0; slot < workers_.size(); ++slot) {
-    std::unique_ptr<THttpWorker> worker;
-    {
-      const std::lock_guard lock(lock_);
-      worker = std::move(workers_[slot]);
-    }
     // Its final OnFail puts its unfinished range back.
-    worker.reset();
+    DestroyWorker(slot, std::nullopt);
   }
   // The partial file reaches the disk before the resume file lists what it lacks.
   const bool intact = writer_ == nullptr || writer_->Close();
-  if (pool_ != nullptr) {
-    if (intact) {
-      pool_->Close();
-    } else {
-      pool_->Discard();
-    }
+  bool resumable = false;
+  if (pool_ != nullptr) resumable = intact ? pool_->Close() : pool_->Abandon();
+  // A partial file that no record describes is of no use to anyone.
+  if (writer_ != nullptr && !resumable && !finished_.load()) RemoveIfPresent(PartialPath());
+}
+
+// Destroys the slot's worker, if any and, given stale_at, only when it is stale by then. Until its
+// final OnFail it stays listed as retiring, so that a resume record written meanwhile still counts
+// its range as missing.
+bool THttpDownload::DestroyWorker(size_t slot, std::optional<uint32_t> stale_at) {
+  std::unique_ptr<THttpWorker> worker;
+  {
+    const std::lock_guard lock(lock_);
+    if (workers_[slot] == nullptr || (stale_at && !workers_[slot]->IsStale(*stale_at))) return false;
+    worker = std::move(workers_[slot]);
+    retiring_.push_back(worker.get());
   }
+  const THttpWorker* gone = worker.get();
+  worker.reset();
+  const std::lock_guard lock(lock_);
+  std::erase(retiring_, gone);
+  return true;
 }
 
 void THttpDownload::SetAddresses(std::vector<std::string> addresses) {
@@ -72,7 +78,13 @@ std::string THttpDownload::FileName() const {
   return file_name_;
 }
 
-std::string THttpDownload::PartialPath() const { return folder_ + FileName() + ".!tmp"; }
+std::string THttpDownload::PartialPath() const { return PartialFilePath(folder_ + FileName()); }
+
+std::string THttpDownload::WriteFailureText() const {
+  const std::string tmp = PartialPath();
+  return writer_->OutOfSpace() ? download_text::DiskFull(tmp, writer_->ErrorText())
+                               : download_text::CannotWrite(tmp, writer_->ErrorText());
+}
 
 void THttpDownload::SetErrorText(std::string text) {
   const std::lock_guard lock(error_mutex_);
@@ -126,16 +138,10 @@ void THttpDownload::Start(std::string_view url, std::string_view folder, int64_t
 void THttpDownload::CheckTimeouts() {
   const uint32_t now = clock_.Now();
   for (size_t slot = 0; slot < workers_.size(); ++slot) {
-    std::unique_ptr<THttpWorker> stale;
-    {
-      const std::lock_guard lock(lock_);
-      if (workers_[slot] != nullptr && workers_[slot]->IsStale(now)) stale = std::move(workers_[slot]);
-    }
-    if (stale == nullptr) continue;
     // Its final OnFail puts its range back and installs a replacement in the emptied slot.
-    stale.reset();
+    if (!DestroyWorker(slot, now)) continue;
     if (slot == 0 && !reported_.load() && (StateIs(TState::kProbing) || received_bytes_.load() == 0)) {
-      SetErrorText(TimeoutText());
+      SetErrorText(download_text::Timeout());
       RaiseError();
     }
   }
@@ -169,27 +175,9 @@ std::optional<THttpDownload::RangeRequest> THttpDownload::TakeNextRequest() {
   return RequestFor(*range);
 }
 
-// Under lock_: the upper half of what another worker has still to deliver of its range, when
-// both halves are worth a request. Keeps every connection busy to the end instead of leaving
-// the last ranges to a few.
-std::optional<THttpDownload::RangeRequest> THttpDownload::TakeOverTail(const THttpWorker& thief) {
-  THttpWorker::Assignment* widest = nullptr;
-  const auto left = [](const THttpWorker::Assignment& assigned) { return assigned.range.Last + 1 - assigned.delivered; };
-  for (const std::unique_ptr<THttpWorker>& other : workers_) {
-    if (other == nullptr || other.get() == &thief || !other->Assigned()) continue;
-    if (widest == nullptr || left(*other->Assigned()) > left(*widest)) widest = &*other->Assigned();
-  }
-  if (widest == nullptr || left(*widest) < 2 * kSmallestTakeOver) return std::nullopt;
-  const int64_t kept_last = widest->delivered + left(*widest) / 2 - 1;
-  const TDownloadRange tail{kept_last + 1, widest->range.Last};
-  widest->range.Last = kept_last;
-  return RequestFor(tail);
-}
-
 // Under lock_. True when the download must report an error: every slot has found nothing to do.
 bool THttpDownload::GiveNextRange(THttpWorker& worker) {
   std::optional<RangeRequest> next = TakeNextRequest();
-  if (!next) next = TakeOverTail(worker);
   if (next) {
     worker.StartRequest(std::move(next->request), next->range);
     return false;
@@ -215,20 +203,26 @@ HttpWorkerEvents::DataVerdict THttpDownload::OnData(THttpWorker& worker, size_t 
   bool filled = false;
   {
     const std::lock_guard lock(lock_);
-    if (std::optional<THttpWorker::Assignment>& assigned = worker.Assigned()) {
-      // Bytes beyond the range: a longer answer than asked for, or a tail another worker took over.
+    if (const std::optional<THttpWorker::Assignment>& assigned = worker.Assigned()) {
+      // Bytes beyond the range (a longer answer than asked for) are not the range's.
       const int64_t room = std::max<int64_t>(assigned->range.Last + 1 - offset, 0);
       if (static_cast<int64_t>(count) >= room) {
         taken = static_cast<size_t>(room);
         filled = true;
       }
-      assigned->delivered = offset + static_cast<int64_t>(taken);
     }
   }
   // The writer takes the worker's buffer over instead of copying it.
   if (taken > 0 && !writer_->WriteBuffer(worker.TransferBuffer(), THttpWorker::kTransferBufferSize, taken, offset)) {
-    if (writer_->Failed()) Fail("cannot write " + PartialPath() + ": " + writer_->ErrorText());
+    if (writer_->Failed()) Fail(WriteFailureText());
     return DataVerdict::kRefused;
+  }
+  {
+    // Only what the writer has accepted counts as delivered: a resume record may claim it.
+    const std::lock_guard lock(lock_);
+    if (std::optional<THttpWorker::Assignment>& assigned = worker.Assigned()) {
+      assigned->delivered = offset + static_cast<int64_t>(taken);
+    }
   }
   fruitless_takes_.store(0);
   const int64_t received = received_bytes_ += static_cast<int64_t>(taken);
@@ -260,6 +254,8 @@ void THttpDownload::OnFail(THttpWorker& worker) {
   {
     const std::lock_guard lock(lock_);
     report = HandleFailure(worker);
+    // Its range is back in the pool (or the download is over): it is no longer in flight.
+    if (worker.Terminated()) std::erase(retiring_, &worker);
   }
   if (report) RaiseError();
 }
@@ -267,9 +263,17 @@ void THttpDownload::OnFail(THttpWorker& worker) {
 // Under lock_. True when the download must report an error.
 bool THttpDownload::HandleFailure(THttpWorker& worker) {
   if (pool_ == nullptr) {
+    if (finished_.load() || StateIs(TState::kClosing)) return false;
     // Without ranges nothing can be fetched again: a broken single transfer ends the download.
-    if (!single_transfer_.load() || finished_.load() || StateIs(TState::kClosing)) return false;
-    Fail(worker.FailureText() + " (the server does not resume this file)");
+    if (single_transfer_.load()) {
+      Fail(download_text::NotResumable(worker.FailureText()));
+      return true;
+    }
+    // The first answer refused the file, or no answer came: that is the download's failure, told
+    // at once. A probe stopped by the watchdog is reported by the watchdog.
+    if (worker.Terminated()) return false;
+    if (!StateIs(TState::kFailed)) Fail(worker.FailureText());
+    worker.StopWatching();
     return true;
   }
   if (!worker.Assigned()) {

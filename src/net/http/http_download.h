@@ -44,9 +44,11 @@ public:
   static constexpr uint32_t kStallMs = THttpWorker::kStaleAfterMs;
   // Takes of ranges in a row that bring no byte, per connection, before the download fails.
   static constexpr int kFruitlessTakesPerConnection = 3;
-  // A worker with nothing left in the pool takes over the upper half of what another still has
-  // to deliver of its range when each half holds at least this much.
-  static constexpr int64_t kSmallestTakeOver = static_cast<int64_t>(THttpWorker::kTransferBufferSize);
+  // While a file downloads its resume record is brought up to date this often, so that a crash
+  // or power loss costs little more than this much of the transfer.
+  static constexpr uint32_t kResumeRecordIntervalMs = 1000;
+  // A compressed transfer without an expected size inflates to at most this much.
+  static constexpr int64_t kInflateLimitWithoutExpectation = 64 * 1024 * 1024;
   static constexpr int kRenameAttempts = 100;
   static constexpr uint32_t kRenamePauseMs = 100;
 
@@ -109,7 +111,10 @@ private:
   void HandOutFirstRanges(const std::string& etag);
   RangeRequest RequestFor(TDownloadRange range) const;
   std::optional<RangeRequest> TakeNextRequest();
-  std::optional<RangeRequest> TakeOverTail(const THttpWorker& thief);
+  bool DestroyWorker(size_t slot, std::optional<uint32_t> stale_at);
+  std::vector<TDownloadRange> MissingRanges();
+  void NoteMissingRanges();
+  void RecordMissingRanges(bool data_on_disk);
   bool GiveNextRange(THttpWorker& worker);
   void PutBackRest(THttpWorker& worker);
   bool HandleFailure(THttpWorker& worker);
@@ -126,6 +131,7 @@ private:
   std::string NextAddress();
   uint32_t Elapsed() const { return clock_.Now() - start_tick_; }
   std::string PartialPath() const;
+  std::string WriteFailureText() const;
 
   const TickClock& clock_;
   std::string url_;
@@ -159,6 +165,11 @@ private:
   // Serialises failure handling, every change of the worker slots and of their assignments.
   std::mutex lock_;
   std::vector<std::unique_ptr<THttpWorker>> workers_;
+  // Workers taken out of their slots whose final OnFail has not yet put their range back.
+  std::vector<const THttpWorker*> retiring_;
+
+  // The writer thread's: what the record it is about to write lists as missing.
+  std::vector<TDownloadRange> noted_missing_;
 };
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include "net/http/http_download.h"
 
 #include "net/http/download_files.h"
+#include "net/http/download_texts.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/ini_document.h"
@@ -29,7 +30,7 @@ int64_t PresentEnd(const std::vector<TDownloadRange>& missing, int64_t file_size
 
 bool THttpDownload::TakeFileName(THttpWorker& worker, const std::string& name) {
   if (!IsUsableFileName(name)) {
-    Fail(worker.PeerText() + " " + worker.Response().Url + ": the URL names no file");
+    Fail(download_text::NoFileName(worker.PeerText(), worker.Response().Url));
     return false;
   }
   const THttpHeader& response = worker.Response();
@@ -57,7 +58,10 @@ bool THttpDownload::BeginFile(THttpWorker& worker, bool first, bool multiple) {
     return false;
   }
   const int64_t size = response.InstanceLength != 0 ? response.InstanceLength : response.ContentLength;
-  if (size <= 0) return false;
+  if (size <= 0) {
+    Fail(download_text::NoFileSize(worker.PeerText(), worker.Request().Path));
+    return false;
+  }
   if (!TakeFileName(worker, name)) return false;
   file_size_.store(size);
   const std::string tmp = PartialPath();
@@ -65,10 +69,10 @@ bool THttpDownload::BeginFile(THttpWorker& worker, bool first, bool multiple) {
     if (writer_ == nullptr) OpenWriter(tmp, FileOpenMode::kTruncate);
     return writer_->IsOpen();
   }
-  const std::string resume_file = folder_ + name + ".!dl";
+  const std::string resume_file = ResumeFilePath(folder_ + name);
   if (!ResumeFrom(resume_file, tmp)) StartNewFile(resume_file, tmp);
   if (!writer_->IsOpen()) {
-    Fail("cannot write " + tmp + ": " + writer_->ErrorText());
+    Fail(WriteFailureText());
     return false;
   }
   HandOutFirstRanges(response.GetHeader("ETag"));
@@ -106,10 +110,11 @@ void THttpDownload::StartNewFile(const std::string& resume_file, const std::stri
     record.Set("Setup", "LastModified", last_modified_);
   }
   record.Set("Setup", "FileSize", std::to_string(file_size_.load()));
-  ResetFileAttributes(resume_file);
-  // It claims no range yet, so losing it in a crash loses nothing; waiting for the disk here
-  // would cost every file a journal commit.
-  ReplaceFileContent(resume_file, record.Text(), Durability::kUnsynced);
+  // It claims no range yet, so losing it in a crash loses nothing, and waiting for the disk would
+  // cost every file a journal commit; but an older record that claims ranges must be gone for
+  // good before the partial file is emptied.
+  const Durability durability = FileExists(resume_file) ? Durability::kSynced : Durability::kUnsynced;
+  ReplaceFileContentThrough(resume_file, RecordReplacementPath(resume_file), record.Text(), durability);
   // Bytes beyond the new size left by an earlier, longer partial file would end up in the file.
   OpenWriter(tmp, FileOpenMode::kTruncate);
 }
@@ -117,6 +122,11 @@ void THttpDownload::StartNewFile(const std::string& resume_file, const std::stri
 void THttpDownload::OpenWriter(const std::string& path, FileOpenMode mode) {
   TBGFileStream::Options options;
   options.open_mode = mode;
+  if (pool_ != nullptr) {
+    options.sync.interval_ms = kResumeRecordIntervalMs;
+    options.sync.before = [this] { NoteMissingRanges(); };
+    options.sync.after = [this](bool data_on_disk) { RecordMissingRanges(data_on_disk); };
+  }
   writer_ = std::make_unique<TBGFileStream>(
       path,
       [this](TBGFileStream&, int64_t count) {
@@ -124,6 +134,32 @@ void THttpDownload::OpenWriter(const std::string& path, FileOpenMode mode) {
         if (OnWriteProgress) OnWriteProgress(*this, Elapsed(), written, file_size_.load());
       },
       options);
+}
+
+// Every range not yet accepted by the writer: the pool's and what the workers, also those being
+// replaced, have still to deliver of theirs.
+std::vector<TDownloadRange> THttpDownload::MissingRanges() {
+  const std::lock_guard lock(lock_);
+  std::vector<TDownloadRange> missing = pool_->Ranges();
+  const auto add_rest = [&missing](const THttpWorker& worker) {
+    const std::optional<THttpWorker::Assignment>& assigned = worker.Assigned();
+    if (assigned && assigned->delivered <= assigned->range.Last) missing.push_back({assigned->delivered, assigned->range.Last});
+  };
+  for (const std::unique_ptr<THttpWorker>& worker : workers_) {
+    if (worker != nullptr) add_rest(*worker);
+  }
+  for (const THttpWorker* worker : retiring_) add_rest(*worker);
+  return missing;
+}
+
+// On the writer thread, before it brings the partial file to the disk.
+void THttpDownload::NoteMissingRanges() { noted_missing_ = MissingRanges(); }
+
+// On the writer thread: everything accepted before NoteMissingRanges is on the disk now (unless a
+// write or the flush failed), so the record may claim all but the noted ranges.
+void THttpDownload::RecordMissingRanges(bool data_on_disk) {
+  if (data_on_disk && !noted_missing_.empty()) pool_->Record(noted_missing_);
+  noted_missing_.clear();
 }
 
 void THttpDownload::Finish(int coding_bits) {
@@ -139,6 +175,8 @@ void THttpDownload::Finish(int coding_bits) {
   if (failure.empty()) {
     RaiseComplete();
   } else {
+    // Without its record the partial file cannot be resumed.
+    RemoveIfPresent(PartialPath());
     Fail(failure);
     RaiseError();
   }
@@ -148,17 +186,26 @@ void THttpDownload::Finish(int coding_bits) {
 std::string THttpDownload::FinishFile(int coding_bits) {
   const std::string tmp = PartialPath();
   const std::string target = folder_ + FileName();
-  if (writer_ == nullptr) return "nothing was written to " + tmp;
+  if (writer_ == nullptr) return download_text::NothingWritten(tmp);
   // No flush to the disk: no resume record will list what the file holds.
-  if (!writer_->Close(false)) return "cannot write " + tmp + ": " + writer_->ErrorText();
+  if (!writer_->Close(false)) return WriteFailureText();
+  const StopQuery stopped = [this] { return StateIs(TState::kClosing); };
+  std::string source = tmp;
   if (coding_bits != 0) {
+    source = InflatingFilePath(target);
+    // The body inflates to the size the owner expects; without an expectation, to a document's limit.
+    const int64_t limit = expected_size_ > 0 ? expected_size_ : kInflateLimitWithoutExpectation;
     std::string error_text;
-    const bool inflated = InflateFileInto(tmp, target, coding_bits, error_text);
-    ResetFileAttributes(tmp);
-    RemoveFile(tmp);
-    if (!inflated) return error_text;
-  } else if (!MoveFileIntoPlace(tmp, target, kRenameAttempts, kRenamePauseMs)) {
-    return "cannot rename " + tmp + " to " + target;
+    const bool inflated = InflateFileInto(tmp, source, coding_bits, limit, stopped, error_text);
+    RemoveIfPresent(tmp);
+    if (!inflated) {
+      RemoveIfPresent(source);
+      return error_text.empty() ? download_text::Stopped() : error_text;
+    }
+  }
+  if (!MoveFileIntoPlace(source, target, kRenameAttempts, kRenamePauseMs, stopped)) {
+    RemoveIfPresent(source);
+    return download_text::CannotRename(source, target);
   }
   std::string last_modified;
   {

@@ -1,31 +1,9 @@
 // How the downloader judges the response heads its workers receive.
 #include "net/http/http_download.h"
 
-#include "platform/codepage.h"
-#include "platform/ini_document.h"
+#include "net/http/download_texts.h"
 
 namespace corvane {
-namespace {
-
-const std::string& RangeRefusedText() {
-  static const std::string text = Utf8ToAnsi(":续传范围错误:");
-  return text;
-}
-
-const std::string& NoResumeText() {
-  static const std::string text = Utf8ToAnsi(":服务器不支持续传");
-  return text;
-}
-
-// A header's value; none when the header is absent (an empty value is present).
-std::optional<std::string> HeaderValue(const THttpHeader& header, std::string_view name) {
-  for (const auto& [key, value] : header.Headers()) {
-    if (SameTextAscii(key, name)) return value;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 // "%s File (%s) Length Error: %d <> %d"
 std::string THttpDownload::LengthErrorText(const std::string& peer, const std::string& path, int64_t announced, int64_t expected) {
@@ -48,8 +26,7 @@ HttpWorkerEvents::Judgement THttpDownload::JudgeWholeFile(THttpWorker& worker) {
   if (!StateIs(TState::kProbing)) {
     // A mirror that ignores "Range" sends the whole file; written at the range's offset it would
     // damage the file, so the range counts as failed.
-    const std::string text = worker.PeerText() + " 200 " + worker.Response().StatusText + " " + worker.Request().Path +
-                             ": the range " + worker.Request().GetHeader("Range") + " was ignored";
+    const std::string text = download_text::RangeIgnored(worker.PeerText(), worker.Request().Path, worker.Request().GetHeader("Range"));
     SetErrorText(text);
     worker.NoteFailure(text);
     return Judgement::kFail;
@@ -78,23 +55,25 @@ HttpWorkerEvents::Judgement THttpDownload::JudgePartial(THttpWorker& worker) {
 
 HttpWorkerEvents::Judgement THttpDownload::FollowRedirect(THttpWorker& worker) {
   THttpHeader& request = worker.Request();
-  // The range goes along as it was, also an emptied one.
-  const std::optional<std::string> range = HeaderValue(request, "Range");
+  // The range goes along, written anew from its bounds: a header emptied after a refused probe is
+  // not copied as text.
+  const int64_t first = request.RangeStart;
+  const int64_t last = request.RangeEnd;
   request.SetRequest("GET", worker.Response().GetHeader("Location"));
-  if (range) request.SetHeader("Range", *range);
+  request.SetRange(first, last);
   return SendAgainToHost(worker);
 }
 
 HttpWorkerEvents::Judgement THttpDownload::JudgeRefusedRange(THttpWorker& worker) {
   THttpHeader& request = worker.Request();
   if (!StateIs(TState::kProbing)) {
-    const std::string text = worker.PeerText() + RangeRefusedText() + request.GetHeader("Range");
+    const std::string text = worker.PeerText() + download_text::RangeRefused() + request.GetHeader("Range");
     SetErrorText(text);
     worker.NoteFailure(text);
     return Judgement::kSendAgain;
   }
   request.SetHeader("Range", "");
-  SetErrorText(worker.PeerText() + NoResumeText());
+  SetErrorText(worker.PeerText() + download_text::NoResume());
   return SendAgainToHost(worker);
 }
 
@@ -106,14 +85,14 @@ HttpWorkerEvents::Judgement THttpDownload::SendAgainToHost(THttpWorker& worker) 
   const std::string etag = response.GetHeader("ETag");
   if (!etag.empty()) request.SetHeader("ETag", etag);
   request.SetHeader("Referer", response.Url);
-  // The worker's next attempt goes to the request's host; its later ranges go to its address again.
+  // This attempt and the worker's later requests go to the host of the request's URL.
+  worker.ForgetAddress();
   return Judgement::kSendAgain;
 }
 
 HttpWorkerEvents::Judgement THttpDownload::JudgeUnexpected(THttpWorker& worker) {
   const THttpHeader& response = worker.Response();
-  Fail(worker.PeerText() + " " + std::to_string(response.StatusCode) + " " + response.StatusText + " " +
-       worker.Request().Path);
+  Fail(download_text::UnexpectedStatus(worker.PeerText(), response.StatusCode, response.StatusText, worker.Request().Path));
   worker.NoteFailure(ErrorText());
   return Judgement::kFail;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "net/http/download_texts.h"
 #include "net/http/http_input.h"
 #include "net/http/http_response_reader.h"
 
@@ -89,13 +90,13 @@ void THttpWorker::Run() {
   try {
     Serve();
   } catch (const std::exception& error) {
-    failure_text_ = std::string("worker stopped: ") + error.what();
+    failure_text_ = download_text::WorkerStopped(error.what());
   }
   terminated_.store(true, std::memory_order_release);
   try {
     events_.OnFail(*this);
   } catch (const std::exception& error) {
-    failure_text_ = std::string("worker stopped: ") + error.what();
+    failure_text_ = download_text::WorkerStopped(error.what());
   }
   const std::lock_guard lock(mutex_);
   finished_ = true;
@@ -120,25 +121,25 @@ void THttpWorker::Serve() {
 
 bool THttpWorker::Exchange() {
   failure_text_.clear();
-  if (request_->Port == 0) return Fail("not an http:// URL: " + request_->Url);
+  if (request_->Port == 0) return Fail(download_text::NotHttpUrl(request_->Url));
   std::string target = address_.empty() ? request_->Host : address_;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (Terminated()) return false;
     Touch();
     if (!socket_.Connect(target, request_->Port, kConnectTimeoutMs)) {
-      return Fail("cannot connect to " + target + ":" + std::to_string(request_->Port) + ": " + socket_.LastErrorText());
+      return Fail(download_text::CannotConnect(target, request_->Port, socket_.LastErrorText()));
     }
     // A close from the destructor may have come before the connection was made.
     if (Terminated()) return false;
     if (!SendRequest()) {
-      Fail(PeerText() + ": the request could not be sent: " + socket_.LastErrorText());
+      Fail(download_text::CannotSend(PeerText(), socket_.LastErrorText()));
       continue;
     }
     WatchedInput input(*this);
     if (!ReadResponseHead(input, response_)) {
       if (!response_.RangeFault().empty()) return Fail(PeerText() + ": " + response_.RangeFault());
       broken_head_.store(true, std::memory_order_release);
-      return Fail(PeerText() + ": the response head is cut short or too long: " + socket_.LastErrorText());
+      return Fail(download_text::BrokenHead(PeerText(), socket_.LastErrorText()));
     }
     switch (events_.OnResponse(*this)) {
       case HttpWorkerEvents::Judgement::kReadBody:
@@ -148,12 +149,12 @@ bool THttpWorker::Exchange() {
         continue;
       case HttpWorkerEvents::Judgement::kFail:
         if (failure_text_.empty()) {
-          Fail(PeerText() + ": refused answer " + std::to_string(response_.StatusCode) + " " + response_.StatusText);
+          Fail(download_text::RefusedAnswer(PeerText(), response_.StatusCode, response_.StatusText));
         }
         return false;
     }
   }
-  if (failure_text_.empty()) Fail(PeerText() + ": no usable answer in " + std::to_string(kAttempts) + " attempts");
+  if (failure_text_.empty()) Fail(download_text::NoUsableAnswer(PeerText(), kAttempts));
   return false;
 }
 
@@ -181,7 +182,7 @@ bool THttpWorker::HandOn() {
       range_filled_ = true;
       return false;
     case HttpWorkerEvents::DataVerdict::kRefused:
-      if (failure_text_.empty()) Fail(PeerText() + ": the data was refused");
+      if (failure_text_.empty()) Fail(download_text::DataRefused(PeerText()));
       return false;
   }
   return false;
@@ -203,8 +204,7 @@ bool THttpWorker::ReadBody() {
     return true;
   }
   if (!complete && failure_text_.empty()) {
-    Fail(PeerText() + ": the body ended early at offset " + std::to_string(response_.Position() + static_cast<int64_t>(fill_)) +
-         ": " + socket_.LastErrorText());
+    Fail(download_text::BodyEndedEarly(PeerText(), response_.Position() + static_cast<int64_t>(fill_), socket_.LastErrorText()));
   }
   // What a broken chunk framing left in the buffer may not be data.
   const bool keep_rest = complete || !response_.IsChunked();

@@ -70,13 +70,16 @@ public:
   const std::string& PeerText() const { return socket_.PeerText(); }
   std::unique_ptr<char[]>& TransferBuffer() { return buffer_; }
   const std::string& Address() const { return address_; }
-  // The pool's range this worker fetches and the offset up to which it has delivered it. The
-  // downloader keeps both under its lock: another worker may take over the range's tail.
+  // From now on the worker connects to the host of each request's URL. The worker's thread only.
+  void ForgetAddress() { address_.clear(); }
+  // The pool's range this worker fetches and the offset up to which the writer has accepted it.
+  // The downloader keeps both under its lock: a resume record is made from them on another thread.
   struct Assignment {
     TDownloadRange range;
     int64_t delivered = 0;
   };
   std::optional<Assignment>& Assigned() { return assigned_; }
+  const std::optional<Assignment>& Assigned() const { return assigned_; }
   // Why the last request failed, in words for an error text. A judgement of OnResponse may note
   // its own reason, which the worker then keeps.
   const std::string& FailureText() const { return failure_text_; }
@@ -103,7 +106,7 @@ private:
   const int slot_;
   HttpWorkerEvents& events_;
   const TickClock& clock_;
-  const std::string address_;
+  std::string address_;
   TBlockSocket socket_;
   std::unique_ptr<THttpHeader> request_;
   THttpHeader response_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,22 +46,31 @@ TEST(DownloadFiles, InflatesEveryWrappingAndRefusesADamagedStream) {
     const char* label;
     std::string compressed;
     int window_bits;
+    int64_t limit;
     bool inflated;
   };
   const std::string gzip = test::GzipBytes(content);
+  const int64_t size = static_cast<int64_t>(content.size());
+  // A bomb: 64 MiB of zeros in about 64 KiB.
+  const std::string bomb = test::GzipBytes(std::string(64 << 20, '\0'));
   const std::vector<Case> cases = {
-      {"gzip", gzip, 47, true},
-      {"zlib", test::ZlibBytes(content), 47, true},
-      {"raw deflate", test::RawDeflateBytes(content), -15, true},
-      {"cut short", gzip.substr(0, gzip.size() / 2), 47, false},
-      {"not compressed", content, 47, false},
+      {"gzip", gzip, 47, size, true},
+      {"zlib", test::ZlibBytes(content), 47, size, true},
+      {"raw deflate", test::RawDeflateBytes(content), -15, size, true},
+      {"cut short", gzip.substr(0, gzip.size() / 2), 47, size, false},
+      {"not compressed", content, 47, size, false},
+      {"one byte more than the limit", gzip, 47, size - 1, false},
+      {"a bomb", bomb, 47, size, false},
   };
   for (const Case& c : cases) {
     const TempFolder dir;
     WriteFile(dir / "a.!tmp", c.compressed);
     WriteFile(dir / "a", "old content");
     std::string error_text;
-    EXPECT_EQ(InflateFileInto(dir / "a.!tmp", dir / "a", c.window_bits, error_text), c.inflated) << c.label;
+    const bool inflated = InflateFileInto(dir / "a.!tmp", dir / "a", c.window_bits, c.limit, [] { return false; }, error_text);
+    EXPECT_EQ(inflated, c.inflated) << c.label;
+    // Never more than the limit on the disk.
+    EXPECT_LE(static_cast<int64_t>(ReadFile(dir / "a").size()), c.limit) << c.label;
     if (c.inflated) {
       EXPECT_EQ(ReadFile(dir / "a"), content) << c.label;
     } else {
@@ -74,14 +84,50 @@ TEST(DownloadFiles, ReplacesAReadOnlyTargetAndDatesIt) {
   WriteFile(dir / "a.!tmp", "new");
   WriteFile(dir / "a", "old");
   ASSERT_TRUE(SetFileReadOnly(dir / "a"));
-  ASSERT_TRUE(MoveFileIntoPlace(dir / "a.!tmp", dir / "a", 3, 1));
+  ASSERT_TRUE(MoveFileIntoPlace(dir / "a.!tmp", dir / "a", 3, 1, [] { return false; }));
   EXPECT_EQ(ReadFile(dir / "a"), "new");
   EXPECT_FALSE(FileExists(dir / "a.!tmp"));
   const test::ScopedTimeZone china("CST-8");
   ASSERT_TRUE(StampFileWithHttpDate(dir / "a", test::kLastModified));
   // 2015-10-21 07:28:00 UTC
   EXPECT_EQ(FileLastWriteTime(dir / "a"), FileTimeFromUnix(1445412480));
-  EXPECT_FALSE(MoveFileIntoPlace(dir / "missing", dir / "b", 2, 1));
+  EXPECT_FALSE(MoveFileIntoPlace(dir / "missing", dir / "b", 2, 1, [] { return false; }));
+  // A stop ends the retries at once: a hundred of them would take ten seconds.
+  int asked = 0;
+  EXPECT_FALSE(MoveFileIntoPlace(dir / "missing", dir / "b", 100, 100, [&] { return ++asked > 1; }));
+  EXPECT_EQ(asked, 2);
+}
+
+// Whatever a killed download left beside a file: the leftovers nobody can use go, a resumable pair
+// stays until the file needs no download any more.
+TEST(DownloadFiles, RemovesTheDownloadersLeftoversAndOnlyThose) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> present;
+    std::vector<std::string> after_stale;  // after RemoveStaleDownloadFiles
+  };
+  const std::vector<Case> cases = {
+      {"resumable pair", {"a.bin.!tmp", "a.bin.!dl"}, {"a.bin.!tmp", "a.bin.!dl"}},
+      {"pair and leftovers", {"a.bin.!tmp", "a.bin.!dl", "a.bin.!dl.!new", "a.bin.!inf"}, {"a.bin.!tmp", "a.bin.!dl"}},
+      {"partial file alone", {"a.bin.!tmp"}, {}},
+      {"record alone", {"a.bin.!dl"}, {}},
+      {"inflated body", {"a.bin.!inf"}, {}},
+  };
+  const std::vector<std::string> others = {"a.bin", "b.bin.!tmp", "a.bin.!tmpx", "a.bi.!dl"};
+  for (const Case& c : cases) {
+    const TempFolder dir;
+    for (const std::string& name : c.present) WriteFile(dir / name, "x");
+    for (const std::string& name : others) WriteFile(dir / name, "x");
+    ASSERT_TRUE(SetFileReadOnly(dir / c.present.back()));
+    RemoveStaleDownloadFiles(dir / "a.bin");
+    for (const std::string& name : c.present) {
+      const bool kept = std::find(c.after_stale.begin(), c.after_stale.end(), name) != c.after_stale.end();
+      EXPECT_EQ(FileExists(dir / name), kept) << c.label << ": " << name;
+    }
+    RemoveDownloadFiles(dir / "a.bin");
+    for (const std::string& name : c.present) EXPECT_FALSE(FileExists(dir / name)) << c.label << ": " << name;
+    for (const std::string& name : others) EXPECT_TRUE(FileExists(dir / name)) << c.label << ": " << name;
+  }
 }
 
 TEST(DownloadFiles, AnAnswerWithoutADateLeavesTheFileItsWriteTime) {

@@ -75,6 +75,7 @@ struct Outcome {
   int errors = 0;
   std::string error_text;
   bool file_intact = false;
+  bool partial_file_left = false;
   std::vector<HttpTestRequest> requests;
 };
 
@@ -92,6 +93,7 @@ Outcome Download(HttpTestServer& server, const std::string& content, int connect
     outcome.error_text = download.ErrorText();
   }
   outcome.file_intact = FileExists(dir / "a.bin") && ReadFile(dir / "a.bin") == content;
+  outcome.partial_file_left = FileExists(dir / "a.bin.!tmp");
   outcome.requests = server.Requests();
   return outcome;
 }
@@ -151,11 +153,12 @@ TEST(HttpDownloadFaults, EveryAnswerToARangeEndsInTheFileOrAnError) {
     response.framing = test::BodyFraming::kChunked;
   };
   const std::string range_refused = Utf8ToAnsi(":续传范围错误:Bytes=");
+  const std::string range_ignored = Utf8ToAnsi(":服务器忽略了续传范围:Bytes=");
   const std::vector<FaultCase> cases = {
       {"416 once", 1, refused, ""},
       {"416 always", -1, refused, range_refused.c_str()},
       {"200 once", 1, whole_file, ""},
-      {"200 always", -1, whole_file, "was ignored"},
+      {"200 always", -1, whole_file, range_ignored.c_str()},
       {"Content-Range shifted once", 1, shifted, ""},
       {"Content-Range shifted always", -1, shifted, "Content-Range Assert"},
       {"503", 1, unavailable, " 503 Service Unavailable /a.bin"},
@@ -191,26 +194,34 @@ TEST(HttpDownloadFaults, ALaterRangeOfAnotherSizeThanExpectedFailsTheDownload) {
   EXPECT_EQ(outcome.error_text, "127.0.0.1:" + std::to_string(server.Port()) + " File (/a.bin) Length Error: 2000 <> 1000");
 }
 
-// The first request fails in a way that leaves no range pool: the download waits for the watchdog,
-// which reports a time-out once the first slot has been stale for ten seconds.
-TEST(HttpDownloadFaults, AFailedProbeIsReportedAsATimeOutAfterTenSeconds) {
+// A first answer that refuses the file is reported at once, with what the server said; only a
+// first request that gets no answer at all waits for the watchdog's time-out.
+TEST(HttpDownloadFaults, AFailedFirstAnswerIsReportedAtOnceWithTheReason) {
   struct Case {
     const char* label;
     const char* path;
     int64_t expected_size;
     bool listening;
+    std::string error_part;
   };
   const std::vector<Case> cases = {
-      {"404", "/missing.bin", 0, true},
-      {"size differs from the expected one", "/a.bin", 1000, true},
-      {"no file name", "/dir/", 0, true},
-      {"nothing listens", "/a.bin", 0, false},
+      {"404", "/missing.bin", 0, true, " 404 Not Found /missing.bin"},
+      {"503", "/busy.bin", 0, true, " 503 Service Unavailable /busy.bin"},
+      {"size differs from the expected one", "/a.bin", 1000, true, " File (/a.bin) Length Error: 2000 <> 1000"},
+      {"no file name", "/dir/", 0, true, Utf8ToAnsi("地址中没有文件名")},
+      {"nothing listens", "/a.bin", 0, false, Utf8ToAnsi("无法连接到 127.0.0.1:")},
+      {"no answer", "/silent.bin", 0, true, Utf8ToAnsi("超时错误")},
   };
   const std::string content = FileContent(2000);
   for (const Case& c : cases) {
     auto server = std::make_unique<HttpTestServer>([&](const HttpTestRequest& request) {
-      if (request.target != "/a.bin" && request.target != "/dir/") return test::TextResponse("no", 404, "Not Found");
-      return test::ContentResponse(content, request);
+      if (request.target == "/busy.bin") return test::TextResponse("busy", 503, "Service Unavailable");
+      HttpTestResponse response = test::ContentResponse(content, request);
+      if (request.target == "/silent.bin") response.delay_before_head_ms = 60000;
+      if (request.target != "/a.bin" && request.target != "/dir/" && request.target != "/silent.bin") {
+        response = test::TextResponse("no", 404, "Not Found");
+      }
+      return response;
     });
     const std::string url = server->Url(c.path);
     if (!c.listening) server.reset();
@@ -219,16 +230,23 @@ TEST(HttpDownloadFaults, AFailedProbeIsReportedAsATimeOutAfterTenSeconds) {
     THttpDownload download(5, clock);
     DownloadWatch watch(download);
     download.Start(url, dir.Path(), c.expected_size);
-    if (server) {
-      ASSERT_TRUE(server->WaitForRequests(1, 10000)) << c.label;
+    const bool silent = c.error_part == Utf8ToAnsi("超时错误");
+    const bool at_once = DownloadWatch::WaitUntil([&] { return watch.Errors() > 0; }, silent ? 200 : 10000);
+    if (silent) {
+      EXPECT_FALSE(at_once) << c.label;
+      clock.Advance(THttpDownload::kStallMs + 1);
+      download.CheckTimeouts();
+    } else {
+      EXPECT_TRUE(at_once) << c.label;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    download.CheckTimeouts();
-    EXPECT_EQ(watch.Errors(), 0) << c.label;
+    EXPECT_EQ(watch.Errors(), 1) << c.label;
+    EXPECT_EQ(watch.Completions(), 0) << c.label;
+    EXPECT_THAT(download.ErrorText(), HasSubstr(c.error_part)) << c.label;
+    // The watchdog has nothing to add to a failure already reported.
     clock.Advance(THttpDownload::kStallMs + 1);
     download.CheckTimeouts();
     EXPECT_EQ(watch.Errors(), 1) << c.label;
-    EXPECT_EQ(download.ErrorText(), Utf8ToAnsi("超时错误")) << c.label;
+    EXPECT_THAT(download.ErrorText(), HasSubstr(c.error_part)) << c.label;
     EXPECT_FALSE(FileExists(dir / ".!tmp")) << c.label;
     EXPECT_FALSE(FileExists(dir / ".!dl")) << c.label;
   }
@@ -267,38 +285,6 @@ TEST(HttpDownloadFaults, AStalledWorkerIsReplacedAndItsRangeFinished) {
   EXPECT_EQ(ranges.back(), (TDownloadRange{stalled->First + 1000, stalled->Last}));
 }
 
-TEST(HttpDownloadFaults, AnIdleWorkerTakesOverTheTailOfAStalledRange) {
-  const std::string content = FileContent(8 * kMiB);
-  std::atomic<int64_t> stalled_first{-1};
-  HttpTestServer server(ServeContent(content, {}, Faulty(1, [&](const HttpTestRequest& request, HttpTestResponse& response) {
-    stalled_first = request.Range()->first;
-    response.pause_at_body_byte = 0;
-    response.pause_ms = 60000;
-  })));
-  const TempFolder dir;
-  FakeClock clock;
-  THttpDownload download(2, clock);
-  DownloadWatch watch(download);
-  download.Start(server.Url("/a.bin"), dir.Path(), 0);
-  // The stalled range (two MiB, nothing delivered) keeps its lower half; the other worker asks
-  // for the upper half once the pool is empty.
-  std::optional<TDownloadRange> tail;
-  ASSERT_TRUE(DownloadWatch::WaitUntil([&] {
-    const std::vector<TDownloadRange> ranges = RequestedRanges(server.Requests());
-    const auto stalled = std::find_if(ranges.begin(), ranges.end(), [&](const TDownloadRange& r) { return r.First == stalled_first.load(); });
-    if (stalled == ranges.end()) return false;
-    const TDownloadRange upper{stalled->First + stalled->Size() / 2, stalled->Last};
-    if (std::find(ranges.begin(), ranges.end(), upper) == ranges.end()) return false;
-    tail = upper;
-    return true;
-  }));
-  ASSERT_TRUE(DownloadWatch::WaitUntil([&] { return download.ReceivedBytes() == 8 * kMiB - (tail->First - stalled_first.load()); }));
-  clock.Advance(THttpDownload::kStallMs + 1);
-  ASSERT_TRUE(watch.Wait());
-  EXPECT_EQ(watch.Completions(), 1) << download.ErrorText();
-  EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
-}
-
 TEST(HttpDownloadFaults, ABrokenTransferWithoutRangesIsReported) {
   const std::string content = FileContent(3 * kMiB);
   test::ContentOptions options;
@@ -310,7 +296,8 @@ TEST(HttpDownloadFaults, ABrokenTransferWithoutRangesIsReported) {
   });
   const Outcome outcome = Download(server, content, 5);
   EXPECT_EQ(outcome.errors, 1);
-  EXPECT_THAT(outcome.error_text, HasSubstr("does not resume"));
+  EXPECT_THAT(outcome.error_text, HasSubstr(Utf8ToAnsi("服务器不支持续传")));
+  EXPECT_FALSE(outcome.partial_file_left);
   EXPECT_EQ(outcome.requests.size(), 1u);
 }
 

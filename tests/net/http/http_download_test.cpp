@@ -75,15 +75,15 @@ TEST(HttpDownload, FetchesRangesOverFiveConnectionsAndReplacesTheOldFile) {
   ASSERT_GE(requests.size(), 17u);
   EXPECT_EQ(requests[0].target, "/patch/a.bin");
   EXPECT_EQ(requests[0].Header("Range"), "Bytes=0-0");
-  // The sixteen ranges of the split were asked for (a worker may also have taken over the tail of
-  // a slower one's range), and nothing beyond the file.
-  const std::vector<TDownloadRange> ranges = RequestedRanges(requests);
+  // Exactly the sixteen ranges of the split were asked for: no byte twice, nothing beyond the file.
+  std::vector<TDownloadRange> ranges = RequestedRanges(requests);
+  std::vector<TDownloadRange> split_ranges;
   TDownLoadChunk split;
   split.StartFresh("", 10, 10 * kMiB);
-  while (const std::optional<TDownloadRange> range = split.TakeRange()) {
-    EXPECT_NE(std::find(ranges.begin(), ranges.end(), *range), ranges.end()) << range->First;
-  }
-  EXPECT_EQ(Joined(ranges), (std::vector<TDownloadRange>{{0, 10 * kMiB - 1}}));
+  while (const std::optional<TDownloadRange> range = split.TakeRange()) split_ranges.push_back(*range);
+  const auto by_first = [](const TDownloadRange& a, const TDownloadRange& b) { return a.First < b.First; };
+  std::sort(ranges.begin(), ranges.end(), by_first);
+  EXPECT_EQ(ranges, split_ranges);
 }
 
 TEST(HttpDownload, FetchesTheWholeBodyOnOneConnectionWhenRangesAreIgnored) {
@@ -128,33 +128,57 @@ TEST(HttpDownload, AsksAgainWithoutARangeWhenTheProbeIsRefused) {
   EXPECT_EQ(requests[1].Header("Range"), "");
 }
 
-TEST(HttpDownload, FollowsARedirectOfARangeToTheNewHostWithTheSameRange) {
-  const TempFolder dir;
-  const std::string content = FileContent(2 * kMiB);
-  test::OtherHostHttpServer mirror(ServeContent(content));
-  HttpTestServer server(ServeContent(content, {}, [&](const HttpTestRequest& request, HttpTestResponse& response) {
-    if (IsProbe(request)) return false;
-    response = test::RedirectResponse(302, mirror.Url("/mirror/a.bin"), "id=7");
-    return true;
-  }));
-  FakeClock clock;
-  THttpDownload download(3, clock);
-  DownloadWatch watch(download);
-  download.SetAddresses({"127.0.0.1"});
-  const std::string url = "http://update.invalid:" + std::to_string(server.Port()) + "/a.bin";
-  download.Start(url, dir.Path(), 0);
-  ASSERT_TRUE(watch.Wait());
-  EXPECT_EQ(watch.Completions(), 1) << download.ErrorText();
-  EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
-  const std::vector<TDownloadRange> asked = RequestedRanges(server.Requests());
-  std::vector<HttpTestRequest> followed = mirror.Requests();
-  followed.insert(followed.begin(), HttpTestRequest{});
-  EXPECT_EQ(Joined(RequestedRanges(followed)), Joined(asked));
-  EXPECT_EQ(TotalSize(RequestedRanges(followed)), 2 * kMiB);
-  for (const HttpTestRequest& request : mirror.Requests()) {
-    EXPECT_EQ(request.target, "/mirror/a.bin");
-    EXPECT_EQ(request.Header("Referer"), url);
-    EXPECT_EQ(request.Header("Cookie"), "id=7");
+// The URL's host (127.0.0.1) and the worker's assigned address (127.0.0.3) are two servers on one
+// port, which redirect every range to a mirror. After its redirect a worker forgets its address:
+// that request and its later ones go to the URL's host. The range travels as a header written
+// from its bounds, also after a refused probe, whose repeat carries an empty "Range".
+TEST(HttpDownload, AfterARedirectAWorkerAsksTheUrlsHostWithItsRange) {
+  for (const bool probe_refused : {false, true}) {
+    const TempFolder dir;
+    const std::string content = FileContent(2 * kMiB);
+    test::OtherHostHttpServer mirror(ServeContent(content));
+    const auto redirect_ranges = [&](const HttpTestRequest& request) {
+      if (IsProbe(request) && probe_refused) return test::TextResponse({}, 416, "Requested Range Not Satisfiable");
+      if (IsProbe(request)) return test::ContentResponse(content, request);
+      return test::RedirectResponse(302, mirror.Url("/mirror/a.bin"), "id=7");
+    };
+    HttpTestServer host(redirect_ranges);
+    HttpTestServer assigned(redirect_ranges, "127.0.0.3", host.Port());
+    FakeClock clock;
+    THttpDownload download(3, clock);
+    DownloadWatch watch(download);
+    download.SetAddresses({"127.0.0.3"});
+    const std::string url = host.Url("/a.bin");
+    download.Start(url, dir.Path(), 0);
+    ASSERT_TRUE(watch.Wait());
+    EXPECT_EQ(watch.Completions(), 1) << download.ErrorText();
+    EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
+    // Each worker's first request went to its address; once redirected, it asks the host. The
+    // probe itself was redirected only after a refusal.
+    const auto ranges_of = [](const std::vector<HttpTestRequest>& requests) {
+      std::vector<TDownloadRange> ranges;
+      for (const HttpTestRequest& request : requests) {
+        if (request.Range() && request.Range()->last && !IsProbe(request)) ranges.push_back({request.Range()->first, *request.Range()->last});
+      }
+      return ranges;
+    };
+    const size_t first_ranges = probe_refused ? 2 : 3;
+    EXPECT_EQ(ranges_of(assigned.Requests()).size(), first_ranges) << probe_refused;
+    // Two MiB make four ranges.
+    EXPECT_EQ(ranges_of(host.Requests()).size(), 4 - first_ranges) << probe_refused;
+    if (probe_refused) {
+      ASSERT_GE(host.RequestCount(), 1u);
+      EXPECT_TRUE(host.Requests()[0].HasHeader("Range"));
+      EXPECT_EQ(host.Requests()[0].Header("Range"), "");
+    }
+    for (const HttpTestRequest& request : mirror.Requests()) {
+      EXPECT_EQ(request.target, "/mirror/a.bin");
+      EXPECT_EQ(request.Header("Cookie"), "id=7");
+      EXPECT_TRUE(request.Range().has_value()) << request.head;
+    }
+    const std::vector<TDownloadRange> followed = ranges_of(mirror.Requests());
+    EXPECT_EQ(Joined(followed), (std::vector<TDownloadRange>{{0, 2 * kMiB - 1}})) << probe_refused;
+    EXPECT_EQ(TotalSize(followed), 2 * kMiB) << probe_refused;
   }
 }
 
