@@ -27,6 +27,12 @@ std::string StatusDescription(const THttpHeader& response) {
   return std::to_string(response.StatusCode) + " " + response.StatusText;
 }
 
+// The status line (when one was read) and the header lines of a response, as they arrived.
+std::string ResponseHeadText(const THttpHeader& response) {
+  if (response.StatusCode == 0) return response.BuildText();
+  return response.Version + " " + StatusDescription(response) + "\r\n" + response.BuildText();
+}
+
 }  // namespace
 
 THttpGetDocument::THttpGetDocument(size_t document_limit, const TickClock& clock)
@@ -96,7 +102,7 @@ bool THttpGetDocument::Exchange(std::string_view address) {
     if (judgement == Judgement::kFailed) return false;
     if (judgement == Judgement::kTakeBody) return true;
     if (redirects == kMaxRedirects) {
-      error_text_ = response_.BuildText();
+      error_text_ = ResponseHeadText(response_);
       return Fail("more than " + std::to_string(kMaxRedirects) + " redirects, the last one " +
                   StatusDescription(response_));
     }
@@ -128,7 +134,7 @@ bool THttpGetDocument::Attempt(const std::string& target) {
   }
   if (!head_complete) {
     // What arrived of the head is all there is to show of this response.
-    error_text_ = response_.BuildText();
+    error_text_ = ResponseHeadText(response_);
     return Fail("the response head from " + peer + " is cut short or too long: " + socket_.LastErrorText());
   }
   return true;
@@ -153,7 +159,7 @@ THttpGetDocument::Judgement THttpGetDocument::JudgeResponse() {
     return Judgement::kTakeBody;
   }
   if (code == 301 || code == 302) return Judgement::kRedirect;
-  error_text_ = response_.BuildText();
+  error_text_ = ResponseHeadText(response_);
   Fail("the server answered " + StatusDescription(response_));
   return Judgement::kFailed;
 }

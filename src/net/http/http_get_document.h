@@ -46,8 +46,8 @@ public:
   void Abort();
 
   const std::string& Document() const { return document_; }
-  // The header lines of an unexpected final response (any status but 200 and 206, a head cut
-  // short, a redirect too many) or the "Content-Range" fault; empty otherwise.
+  // The status line and header lines of an unexpected final response (any status but 200 and
+  // 206, a head cut short, a redirect too many) or the "Content-Range" fault; empty otherwise.
   const std::string& ErrorText() const { return error_text_; }
   // The total from "Content-Range" of the final response; 0 when it had none.
   int64_t InstanceLength() const { return instance_length_; }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -152,8 +153,40 @@ TEST(BGFileStream, ReportsABlockThatCouldNotBeWritten) {
   EXPECT_TRUE(writer.Write("abc", 3, 0));
   EXPECT_FALSE(writer.Close());
   EXPECT_TRUE(writer.Failed());
+  EXPECT_TRUE(writer.OutOfSpace());
   EXPECT_NE(writer.ErrorText(), "");
   EXPECT_EQ(calls, 0);
+}
+
+// While blocks come in, each sync finds on the disk every block accepted before its start.
+TEST(BGFileStream, EachSyncCoversTheBlocksAcceptedBeforeIt) {
+  const TempFolder dir;
+  constexpr size_t kBlock = 4096;
+  std::atomic<size_t> accepted{0};
+  size_t noted = 0;  // the writer's threads only, one sync at a time
+  std::atomic<int> syncs{0};
+  std::atomic<int> covered{0};
+  TBGFileStream::Options options;
+  options.sync.interval_ms = 5;
+  options.sync.before = [&] { noted = accepted.load(); };
+  options.sync.after = [&](bool on_disk) {
+    const std::string data = ReadFile(dir / "part");
+    bool all = on_disk && data.size() >= noted * kBlock;
+    for (size_t block = 0; all && block < noted; ++block) all = data[block * kBlock] == static_cast<char>('a' + block % 26);
+    if (all) ++covered;
+    ++syncs;
+  };
+  TBGFileStream writer(dir / "part", {}, options);
+  ASSERT_TRUE(writer.IsOpen());
+  for (size_t block = 0; syncs.load() < 3 && block < 100000; ++block) {
+    const std::string bytes(kBlock, static_cast<char>('a' + block % 26));
+    ASSERT_TRUE(writer.Write(bytes.data(), kBlock, static_cast<int64_t>(block * kBlock)));
+    ++accepted;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_TRUE(writer.Close());
+  EXPECT_GE(syncs.load(), 3);
+  EXPECT_EQ(covered.load(), syncs.load());
 }
 
 TEST(BGFileStream, TakesBuffersOverAndGivesWrittenOnesBack) {

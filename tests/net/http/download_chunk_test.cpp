@@ -115,6 +115,39 @@ TEST(DownLoadChunk, ClosingRecordsTheMissingRangesOrDeletesTheResumeFile) {
   EXPECT_FALSE(FileExists(resume_file));
 }
 
+// The record made while a download goes on lists what it is told, beyond 4 GiB too, and reads
+// back as such; after a failed write it stays only when it was made.
+TEST(DownLoadChunk, RecordsMissingRangesWhileTheDownloadGoesOn) {
+  const int64_t size = int64_t{6} << 30;
+  const std::vector<TDownloadRange> missing = {{(int64_t{1} << 32) + 7, (int64_t{1} << 32) + 900000},
+                                               {int64_t{5} << 30, size - 1}};
+  const TempFolder dir;
+  const std::string resume_file = dir / "a.bin.!dl";
+  WriteFile(resume_file, "[Setup]\nFileSize=" + std::to_string(size) + "\n");
+  {
+    TDownLoadChunk pool;
+    pool.StartFresh(resume_file, 10, size);
+    pool.Record(missing);
+    EXPECT_EQ(ResumeChunks(resume_file), missing);
+    EXPECT_EQ(ResumeFileSize(resume_file), size);
+    EXPECT_FALSE(FileExists(resume_file + ".!new"));
+    EXPECT_TRUE(pool.Abandon());
+  }
+  EXPECT_EQ(ResumeChunks(resume_file), missing);
+  TDownLoadChunk again;
+  again.StartFromFile(resume_file, 1, size);
+  EXPECT_EQ(again.Remaining(), missing[0].Size() + missing[1].Size());
+  // A record read back claims only what reached the disk before it was made: it stays.
+  EXPECT_TRUE(again.Abandon());
+  EXPECT_EQ(ResumeChunks(resume_file), missing);
+
+  TDownLoadChunk unrecorded;
+  WriteFile(resume_file, "[Setup]\nFileSize=100\n");
+  unrecorded.StartFresh(resume_file, 1, 100);
+  EXPECT_FALSE(unrecorded.Abandon());
+  EXPECT_FALSE(FileExists(resume_file));
+}
+
 TEST(DownLoadChunk, RecordsNothingAfterClosingOrDiscarding) {
   const TempFolder dir;
   const std::string resume_file = dir / "a.bin.!dl";

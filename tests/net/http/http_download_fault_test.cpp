@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "net/http/http_download.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
+#include "support/deflate_bytes.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
 #include "support/temp_folder.h"
@@ -299,6 +301,91 @@ TEST(HttpDownloadFaults, ABrokenTransferWithoutRangesIsReported) {
   EXPECT_THAT(outcome.error_text, HasSubstr(Utf8ToAnsi("服务器不支持续传")));
   EXPECT_FALSE(outcome.partial_file_left);
   EXPECT_EQ(outcome.requests.size(), 1u);
+}
+
+// A write that fails for want of space says so at once, names the partial file, and leaves no
+// record that would claim what never reached the disk.
+TEST(HttpDownloadFaults, AFullDiskIsReportedWithTheFile) {
+  const TempFolder dir;
+  const std::string content = FileContent(2 * kMiB);
+  HttpTestServer server(ServeContent(content));
+  // Every write to the partial file fails as on a full disk.
+  std::filesystem::create_symlink("/dev/full", dir / "a.bin.!tmp");
+  FakeClock clock;
+  {
+    THttpDownload download(2, clock);
+    DownloadWatch watch(download);
+    download.Start(server.Url("/a.bin"), dir.Path(), 0);
+    ASSERT_TRUE(watch.Wait());
+    EXPECT_EQ(watch.Errors(), 1);
+    EXPECT_THAT(download.ErrorText(), StartsWith(Utf8ToAnsi("磁盘空间不足: ") + (dir / "a.bin.!tmp")));
+  }
+  EXPECT_FALSE(FileExists(dir / "a.bin.!dl"));
+  EXPECT_FALSE(FileExists(dir / "a.bin"));
+}
+
+// A small compressed body that would inflate far beyond the expected size is refused before it
+// fills the disk, and nothing of it stays.
+TEST(HttpDownloadFaults, ACompressedBodyInflatesNoFurtherThanTheExpectedSize) {
+  const TempFolder dir;
+  HttpTestResponse response = test::TextResponse(test::GzipBytes(std::string(64 << 20, '\0')));
+  response.headers = {{"Content-Encoding", "gzip"}};
+  HttpTestServer server([&](const HttpTestRequest&) { return response; });
+  FakeClock clock;
+  {
+    THttpDownload download(5, clock);
+    DownloadWatch watch(download);
+    download.Start(server.Url("/a.bin"), dir.Path(), 1000);
+    ASSERT_TRUE(watch.Wait());
+    EXPECT_EQ(watch.Errors(), 1);
+    EXPECT_THAT(download.ErrorText(), HasSubstr(Utf8ToAnsi("解压后的数据超过 1000 字节")));
+  }
+  for (const char* name : {"a.bin", "a.bin.!tmp", "a.bin.!inf", "a.bin.!dl"}) EXPECT_FALSE(FileExists(dir / name)) << name;
+}
+
+// Destroying the download, as a stopped update run does, returns within a second wherever the
+// download is: waiting for a first answer, in a paused or slow body, or retrying the final rename.
+TEST(HttpDownloadFaults, DestructionReturnsWithinASecondWhereverTheDownloadIs) {
+  enum class Where { kFirstAnswer, kPausedBody, kSlowBody, kRenaming };
+  const std::vector<std::pair<const char*, Where>> cases = {
+      {"first answer", Where::kFirstAnswer},
+      {"paused body", Where::kPausedBody},
+      {"slow body", Where::kSlowBody},
+      {"renaming", Where::kRenaming},
+  };
+  const std::string content = FileContent(2 * kMiB);
+  for (const auto& [label, where] : cases) {
+    const TempFolder dir;
+    HttpTestServer server(ServeContent(content, {}, [where = where](const HttpTestRequest& request, HttpTestResponse& response) {
+      const bool probe = IsProbe(request);
+      if (where == Where::kFirstAnswer && probe) response.delay_before_head_ms = 60000;
+      if (where == Where::kPausedBody && !probe) {
+        response.pause_at_body_byte = 1000;
+        response.pause_ms = 60000;
+      }
+      if (where == Where::kSlowBody && !probe) response.bytes_per_second = 65536;
+      return true;
+    }));
+    if (where == Where::kRenaming) {
+      // The file's name is taken by a folder that is not empty: every rename fails.
+      std::filesystem::create_directories(dir / "a.bin/sub");
+    }
+    FakeClock clock;
+    auto download = std::make_unique<THttpDownload>(2, clock);
+    DownloadWatch watch(*download);
+    download->Start(server.Url("/a.bin"), dir.Path(), 0);
+    if (where == Where::kRenaming) {
+      ASSERT_TRUE(DownloadWatch::WaitUntil([&] { return download->ReceivedBytes() == 2 * kMiB; })) << label;
+    } else {
+      ASSERT_TRUE(server.WaitForRequests(where == Where::kFirstAnswer ? 1 : 3, 10000)) << label;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto begun = std::chrono::steady_clock::now();
+    download.reset();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    EXPECT_LT(took.count(), 1000) << label;
+    EXPECT_EQ(watch.Completions(), 0) << label;
+  }
 }
 
 TEST(HttpDownloadFaults, TheLastTwoRangesEndingTogetherFinishTheFileOnce) {

@@ -307,11 +307,12 @@ TEST(HttpDownload, StartsAfreshWhenTheResumeRecordCannotBeTrusted) {
   }
 }
 
-// A server that serves a 3 GiB file made up on the fly, of which the resume file lists a range
-// across the 2 GiB line as missing.
-TEST(HttpDownload, PlacesRangesBeyondTwoGiB) {
-  const int64_t size = 3 * 1024 * kMiB;
-  const TDownloadRange missing{(int64_t{1} << 31) - 1000, (int64_t{1} << 31) + kMiB};
+// A server that serves a 5 GiB file made up on the fly, of which the resume file lists two ranges
+// as missing, across the 2 GiB and the 4 GiB lines.
+TEST(HttpDownload, PlacesRangesBeyondTwoAndFourGiB) {
+  const int64_t size = 5 * 1024 * kMiB;
+  const std::vector<TDownloadRange> missing = {{(int64_t{1} << 31) - 1000, (int64_t{1} << 31) + kMiB},
+                                               {(int64_t{1} << 32) - 1000, (int64_t{1} << 32) + 5000}};
   const auto byte_at = [](int64_t offset) { return static_cast<char>((offset * 131 + (offset >> 20)) & 0xFF); };
   HttpTestServer server([&](const HttpTestRequest& request) {
     const std::optional<test::HttpByteRange> range = request.Range();
@@ -324,8 +325,11 @@ TEST(HttpDownload, PlacesRangesBeyondTwoGiB) {
     return response;
   });
   const TempFolder dir;
-  WriteFile(dir / "big.pak.!dl", "[Setup]\nFileSize=" + std::to_string(size) + "\n[Chunks]\nChunk000=" +
-                                     std::to_string(missing.First) + "-" + std::to_string(missing.Last) + "\n");
+  std::string record = "[Setup]\nFileSize=" + std::to_string(size) + "\n[Chunks]\n";
+  for (size_t i = 0; i < missing.size(); ++i) {
+    record += "Chunk00" + std::to_string(i) + "=" + std::to_string(missing[i].First) + "-" + std::to_string(missing[i].Last) + "\n";
+  }
+  WriteFile(dir / "big.pak.!dl", record);
   // What the record says is present lies in a partial file of the whole length.
   WriteFile(dir / "big.pak.!tmp", "");
   std::filesystem::resize_file(dir / "big.pak.!tmp", static_cast<uintmax_t>(size));
@@ -339,14 +343,18 @@ TEST(HttpDownload, PlacesRangesBeyondTwoGiB) {
     EXPECT_EQ(download.ReceivedBytes(), size);
   }
   std::ifstream in(dir / "big.pak", std::ios::binary);
-  std::string placed(static_cast<size_t>(missing.Size()), '\0');
-  in.seekg(missing.First);
-  in.read(placed.data(), static_cast<std::streamsize>(placed.size()));
-  ASSERT_TRUE(in.good());
-  for (int64_t offset = missing.First; offset <= missing.Last; ++offset) {
-    ASSERT_EQ(placed[static_cast<size_t>(offset - missing.First)], byte_at(offset)) << offset;
+  for (const TDownloadRange& range : missing) {
+    std::string placed(static_cast<size_t>(range.Size()), '\0');
+    in.seekg(range.First);
+    in.read(placed.data(), static_cast<std::streamsize>(placed.size()));
+    ASSERT_TRUE(in.good());
+    for (int64_t offset = range.First; offset <= range.Last; ++offset) {
+      ASSERT_EQ(placed[static_cast<size_t>(offset - range.First)], byte_at(offset)) << offset;
+    }
   }
-  EXPECT_EQ(RequestedRanges(server.Requests()), (std::vector<TDownloadRange>{missing}));
+  std::vector<TDownloadRange> asked = RequestedRanges(server.Requests());
+  std::sort(asked.begin(), asked.end(), [](const TDownloadRange& x, const TDownloadRange& y) { return x.First < y.First; });
+  EXPECT_EQ(asked, missing);
 }
 
 }  // namespace

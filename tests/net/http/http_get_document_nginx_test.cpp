@@ -73,16 +73,15 @@ TEST_F(HttpGetDocumentNginx, FollowsTheRedirectOfAFolderWithoutItsSlash) {
   EXPECT_NE(log.find("\"" + nginx.Url("/patch") + "\""), std::string::npos) << "no referer: " << log;
 }
 
-TEST_F(HttpGetDocumentNginx, ReportsA404ByItsHeaderLines) {
+TEST_F(HttpGetDocumentNginx, ReportsA404ByItsStatusAndHeaderLines) {
   const NginxFixture nginx(NginxOptions{root_.Path()});
   THttpGetDocument fetch;
   EXPECT_FALSE(fetch.Get(nginx.Url("/missing/update.json"), ""));
   const std::string& head = fetch.ErrorText();
-  EXPECT_TRUE(head.starts_with("Server: nginx\r\n")) << head;
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 404 Not Found\r\nServer: nginx\r\n")) << head;
   EXPECT_NE(head.find("\r\nContent-Type: text/html\r\n"), std::string::npos) << head;
   EXPECT_NE(head.find("\r\nConnection: close\r\n"), std::string::npos) << head;
   EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
-  EXPECT_EQ(head.find("HTTP/1.1"), std::string::npos) << head;
   EXPECT_EQ(fetch.Document(), "");
 }
 

@@ -120,7 +120,7 @@ TEST(HttpGetDocument, FailsWithoutConnectingForAUrlThatIsNotHttp) {
   }
 }
 
-TEST(HttpGetDocument, ReportsAnUnexpectedResponseByItsHeaderLines) {
+TEST(HttpGetDocument, ReportsAnUnexpectedResponseByItsStatusAndHeaderLines) {
   struct Case {
     const char* label;
     HttpTestResponse response;
@@ -131,11 +131,11 @@ TEST(HttpGetDocument, ReportsAnUnexpectedResponseByItsHeaderLines) {
   no_status.status = 0;
   const std::vector<Case> cases = {
       {"404", WithHeader(TextResponse("not found", 404, "Not Found"), "Server", "test"),
-       "Server: test\r\nContent-Length: 9\r\nConnection: close\r\n\r\n"},
+       "HTTP/1.1 404 Not Found\r\nServer: test\r\nContent-Length: 9\r\nConnection: close\r\n\r\n"},
       {"500", WithHeader(TextResponse("", 500, "Internal Server Error"), "X-Reason", "broken"),
-       "X-Reason: broken\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+       "HTTP/1.1 500 Internal Server Error\r\nX-Reason: broken\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {"416", WithHeader(TextResponse("", 416, "Range Not Satisfiable"), "Content-Range", "bytes */10"),
-       "Content-Range: bytes */10\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+       "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */10\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       // Without a status code every line is taken for a status line, up to the empty one.
       {"status 0", no_status, "\r\n"},
   };
@@ -205,7 +205,7 @@ TEST(HttpGetDocument, FollowsFiveRedirectsAndNoMore) {
       EXPECT_EQ(fetch.Document(), "arrived");
     } else {
       EXPECT_FALSE(fetched);
-      EXPECT_EQ(fetch.ErrorText(), "Location: " + server.Url("/6") + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      EXPECT_EQ(fetch.ErrorText(), "HTTP/1.1 302 Found\r\nLocation: " + server.Url("/6") + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     }
   }
 }
