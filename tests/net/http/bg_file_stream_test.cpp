@@ -170,22 +170,24 @@ TEST(BGFileStream, EachSyncCoversTheBlocksAcceptedBeforeIt) {
   options.sync.interval_ms = 5;
   options.sync.before = [&] { noted = accepted.load(); };
   options.sync.after = [&](bool on_disk) {
-    const std::string data = ReadFile(dir / "part");
-    bool all = on_disk && data.size() >= noted * kBlock;
+    std::string data(noted * kBlock, '\0');
+    std::ifstream in(dir / "part", std::ios::binary);
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    bool all = on_disk && in.gcount() == static_cast<std::streamsize>(data.size());
     for (size_t block = 0; all && block < noted; ++block) all = data[block * kBlock] == static_cast<char>('a' + block % 26);
     if (all) ++covered;
     ++syncs;
   };
   TBGFileStream writer(dir / "part", {}, options);
   ASSERT_TRUE(writer.IsOpen());
-  for (size_t block = 0; syncs.load() < 3 && block < 100000; ++block) {
+  for (size_t block = 0; syncs.load() < 3 && block < 2000; ++block) {
     const std::string bytes(kBlock, static_cast<char>('a' + block % 26));
     ASSERT_TRUE(writer.Write(bytes.data(), kBlock, static_cast<int64_t>(block * kBlock)));
     ++accepted;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(writer.Close());
-  EXPECT_GE(syncs.load(), 3);
+  EXPECT_GE(syncs.load(), 3) << accepted.load();
   EXPECT_EQ(covered.load(), syncs.load());
 }
 

@@ -37,8 +37,8 @@ bool IsProbe(const HttpTestRequest& request) {
 // its connections held in their buffers, and ends with the right file.
 TEST(HttpDownloadCrash, AKilledDownloadResumesFromItsLastRecord) {
   constexpr int kConnections = 2;
-  constexpr uint32_t kRatePerConnection = 4 * 1024 * 1024;
-  const int64_t size = 48 * kMiB;
+  constexpr uint32_t kRatePerConnection = 2 * 1024 * 1024;
+  const int64_t size = 24 * kMiB;
   const std::string content = FileContent(static_cast<size_t>(size));
   const auto sent = std::make_shared<std::atomic<int64_t>>(0);
   HttpTestServer server([&](const HttpTestRequest& request) {
@@ -53,8 +53,8 @@ TEST(HttpDownloadCrash, AKilledDownloadResumesFromItsLastRecord) {
   ChildProcess child = StartProgram(ProgramFolder() + "download_child",
                                     "\"" + server.Url("/a.bin") + "\" \"" + dir.Path() + "\" " + std::to_string(kConnections));
   ASSERT_TRUE(child.Started());
-  // Three and a half seconds of transfer.
-  ASSERT_TRUE(DownloadWatch::WaitUntil([&] { return sent->load() >= 28 * kMiB || child.HasEnded(); }));
+  // Four seconds of transfer: more than two seconds' worth and what is in flight.
+  ASSERT_TRUE(DownloadWatch::WaitUntil([&] { return sent->load() >= 16 * kMiB || child.HasEnded(); }));
   ASSERT_TRUE(child.Kill());
   ASSERT_TRUE(child.WaitForEnd(5000));
   const int64_t sent_before_kill = sent->load();
