@@ -12,6 +12,8 @@
 # client that makes more requests (ours: 16 ranges, aria2c: 5 segments, curl: 1) gets more of
 # that head start; the file is large enough for the limit to dominate all the same.
 # usage: bench/download_vs_peers.sh [BIN_DIR [RUNS [MIB [LIMITED_MIB [RATE]]]]]
+# BASELINE=path/to/another/corvane adds that build as a fourth side ("base"), run in turn with the
+# others, for before-and-after figures taken under the same load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/bin}
@@ -50,6 +52,7 @@ run_side() {
   mkdir -p "$out"
   case "$side" in
     ours) timed ours "$scenario" "$corvane" download "$url" "$out" --connections 5 ;;
+    base) timed base "$scenario" "$BASELINE" download "$url" "$out" --connections 5 ;;
     aria2c) timed aria2c "$scenario" aria2c -x5 -s5 --file-allocation=none --allow-overwrite=true \
               --console-log-level=warn --summary-interval=0 --download-result=hide -d "$out" -o "$name" "$url" ;;
     curl) timed curl "$scenario" curl -sS -o "$out/$name" "$url" ;;
@@ -69,6 +72,9 @@ scenario() {
       1) order="aria2c curl ours" ;;
       *) order="curl ours aria2c" ;;
     esac
+    if [ -n "${BASELINE:-}" ]; then
+      if [ $((i % 2)) -eq 0 ]; then order="base $order"; else order="$order base"; fi
+    fi
     for side in $order; do run_side "$side" "$scenario" "$name"; done
     i=$((i + 1))
   done
@@ -82,12 +88,14 @@ peak_mib() { cut -d' ' -f2 "$work/$1.$2" | sort -n | tail -1 | awk '{ printf "%.
 report() {
   local scenario=$1 size_mib=$2
   echo "== $scenario: $size_mib MiB, $runs runs (median wall, highest peak memory)"
-  for side in ours aria2c curl; do
+  for side in ${BASELINE:+base} ours aria2c curl; do
     awk -v s="$side" -v w="$(wall "$scenario" "$side")" -v m="$(peak_mib "$scenario" "$side")" -v n="$size_mib" \
       'BEGIN { printf "  %-7s wall %7.3f s  %8.1f MiB/s  peak %7.1f MiB\n", s, w, n / w, m }'
   done
   awk -v o="$(wall "$scenario" ours)" -v a="$(wall "$scenario" aria2c)" -v c="$(wall "$scenario" curl)" \
     'BEGIN { printf "  wall ratio ours/aria2c %.3f, ours/curl %.3f; throughput ours/curl %.2f x, ours/aria2c %.2f x\n", o / a, o / c, c / o, a / o }'
+  [ -z "${BASELINE:-}" ] || awk -v b="$(wall "$scenario" base)" -v a="$(wall "$scenario" aria2c)" \
+    'BEGIN { printf "  wall ratio base/aria2c %.3f\n", b / a }'
 }
 
 mkdir -p "$work/www"
