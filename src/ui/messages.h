@@ -29,6 +29,15 @@ inline constexpr uint32_t WM_RECOMPOSE = WM_USER + 1000;
 // The window system's own timer message: wParam the timer id, lParam 0.
 inline constexpr uint32_t WM_TIMER = 0x0113;
 
+// Posted by the screen window (ui/window_system.h). WM_MOVE: its client area's top left corner
+// moved, lParam as PointParam below in screen coordinates. WM_SIZE: it was minimised or restored,
+// wParam SIZE_MINIMIZED or SIZE_RESTORED, lParam 0. WM_CLOSE: the window system asks it to close.
+inline constexpr uint32_t WM_MOVE = 0x0003;
+inline constexpr uint32_t WM_SIZE = 0x0005;
+inline constexpr uint32_t WM_CLOSE = 0x0010;
+inline constexpr MessageParam SIZE_RESTORED = 0;
+inline constexpr MessageParam SIZE_MINIMIZED = 1;
+
 // Mouse input in the window's client coordinates, lParam as PointParam below. The back ends and
 // headless tests post these; the controls' host takes them apart.
 inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
