@@ -8,6 +8,12 @@
 namespace corvane {
 namespace {
 
+void PostMinimised(HeadlessScreenRecord& record, bool minimised) {
+  if (record.minimised == minimised) return;
+  record.minimised = minimised;
+  PostMessage(record.input_target, WM_SIZE, minimised ? SIZE_MINIMIZED : SIZE_RESTORED, 0);
+}
+
 class HeadlessScreenWindow final : public ScreenWindow {
 public:
   explicit HeadlessScreenWindow(std::shared_ptr<HeadlessScreenRecord> record) : record_(std::move(record)) {}
@@ -33,19 +39,14 @@ public:
   void Hide() override { record_->visible = false; }
   bool IsVisible() const override { return record_->visible; }
 
-  void Minimise() override { SetMinimised(true); }
-  void Restore() override { SetMinimised(false); }
+  void Minimise() override { PostMinimised(*record_, true); }
+  void Restore() override { PostMinimised(*record_, false); }
   bool IsMinimised() const override { return record_->minimised; }
   void Present() override { ++record_->presents; }
   void SetShownInTaskbar(bool shown) override { record_->shown_in_taskbar = shown; }
   void BeginMoveDrag() override { ++record_->move_drags; }
 
 private:
-  void SetMinimised(bool minimised) {
-    if (record_->minimised == minimised) return;
-    record_->minimised = minimised;
-    Post(WM_SIZE, minimised ? SIZE_MINIMIZED : SIZE_RESTORED, 0);
-  }
   void Post(uint32_t message, MessageParam wparam, MessageParam lparam) {
     PostMessage(record_->input_target, message, wparam, lparam);
   }
@@ -82,6 +83,10 @@ MessageBoxAnswer HeadlessWindowSystem::ShowMessageBox(std::string_view text, std
 void HeadlessWindowSystem::EndApplication() {
   ++end_requests_;
   loop_.RequestQuit();
+}
+
+void HeadlessWindowSystem::SetMinimisedByUser(bool minimised) {
+  if (!screens_.empty()) PostMinimised(*screens_.back(), minimised);
 }
 
 const HeadlessScreenRecord* HeadlessWindowSystem::LastScreen() const {

@@ -50,10 +50,11 @@ public:
   void EndApplication() override;
 
   void ScriptBoxAnswer(MessageBoxAnswer answer) { scripted_answers_.push_back(answer); }
+  // The player minimises or restores the last screen window (from its taskbar entry, say).
+  void SetMinimisedByUser(bool minimised);
   const std::vector<HeadlessMessageBox>& Boxes() const { return boxes_; }
   int EndRequests() const { return end_requests_; }
-  // Every screen window created, oldest first; none before the first.
-  const std::vector<std::shared_ptr<const HeadlessScreenRecord>>& Screens() const { return screens_; }
+  // The screen window created last, also after it is gone; none before the first.
   const HeadlessScreenRecord* LastScreen() const;
 
 private:
@@ -62,7 +63,7 @@ private:
   std::deque<MessageBoxAnswer> scripted_answers_;
   std::vector<HeadlessMessageBox> boxes_;
   int end_requests_ = 0;
-  std::vector<std::shared_ptr<const HeadlessScreenRecord>> screens_;
+  std::vector<std::shared_ptr<HeadlessScreenRecord>> screens_;
 };
 
 }  // namespace corvane
