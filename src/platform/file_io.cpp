@@ -54,6 +54,11 @@ bool PositionedFile::WriteAt(const void* bytes, size_t length, int64_t offset) {
 
 bool PositionedFile::Flush() { return ::fdatasync(fd_.get()) == 0 || Failed("flush"); }
 
+bool PositionedFile::OpenDuplicateOf(const PositionedFile& other) {
+  fd_.reset(other.fd_.valid() ? ::fcntl(other.fd_.get(), F_DUPFD_CLOEXEC, 0) : -1);
+  return fd_.valid() || Failed("duplicate");
+}
+
 std::string PositionedFile::SyncData(bool& out_of_space) const {
   out_of_space = false;
   if (::fdatasync(fd_.get()) == 0) return {};

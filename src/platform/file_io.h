@@ -32,6 +32,9 @@ public:
   bool WriteAt(const void* bytes, size_t length, int64_t offset);
   // The written data reaches the disk.
   bool Flush();
+  // Opens a second handle on the file that other is open on; false when other is not open or
+  // no handle is left.
+  bool OpenDuplicateOf(const PositionedFile& other);
   // Flush for another thread while writes go on: the data written before the call reaches the
   // disk. Empty on success, else the system's words for the failure; out_of_space tells a full
   // disk (or quota) from other failures.

@@ -17,7 +17,10 @@ TBGFileStream::TBGFileStream(std::string_view path, WrittenEvent on_written, Opt
     out_of_space_ = file_.OutOfSpace();
     return;
   }
-  if (sync_.interval_ms > 0) syncer_ = std::thread(&TBGFileStream::RunSyncs, this);
+  if (sync_.interval_ms > 0) {
+    syncer_ = std::make_unique<TDiskSyncer>(
+        file_, [this](const std::string& failure, bool out_of_space) { SyncDone(failure, out_of_space); });
+  }
   thread_ = std::thread(&TBGFileStream::Run, this);
 }
 
@@ -156,37 +159,18 @@ void TBGFileStream::StartSync() {
     sync_due_.reset();
     sync_running_ = true;
   }
-  sync_wake_.notify_all();
+  syncer_->Request();
 }
 
-void TBGFileStream::RunSyncs() {
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      sync_wake_.wait(lock, [this] { return sync_running_ || syncs_end_; });
-      if (!sync_running_) return;
-    }
-    bool out_of_space = false;
-    const std::string failure = write_through_ ? std::string() : file_.SyncData(out_of_space);
-    if (!failure.empty()) NoteFailure(failure, out_of_space);
-    if (sync_.after) sync_.after(!Failed());
-    {
-      const std::lock_guard lock(mutex_);
-      sync_running_ = false;
-    }
-    work_ready_.notify_all();
-  }
-}
-
-// After the writer thread has ended: the flush in progress, if any, completes first.
-void TBGFileStream::StopSyncs() {
-  if (!syncer_.joinable()) return;
+// On the syncer's thread.
+void TBGFileStream::SyncDone(const std::string& failure, bool out_of_space) {
+  if (!failure.empty()) NoteFailure(failure, out_of_space);
+  if (sync_.after) sync_.after(!Failed());
   {
     const std::lock_guard lock(mutex_);
-    syncs_end_ = true;
+    sync_running_ = false;
   }
-  sync_wake_.notify_all();
-  syncer_.join();
+  work_ready_.notify_all();
 }
 
 void TBGFileStream::Run() {
@@ -225,7 +209,8 @@ bool TBGFileStream::Close(bool flush_to_disk) {
   work_ready_.notify_all();
   space_ready_.notify_all();
   thread_.join();
-  StopSyncs();
+  // A flush in progress is of no use to Close, which flushes by itself when asked.
+  if (syncer_ != nullptr) syncer_->Abandon();
   const bool flushed = write_through_ || !flush_to_disk || file_.Flush();
   if (!flushed) NoteFailure(file_.ErrorText(), file_.OutOfSpace());
   file_.Close();

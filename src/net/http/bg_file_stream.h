@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/http/disk_syncer.h"
 #include "platform/file_io.h"
 
 namespace corvane {
@@ -36,7 +37,8 @@ public:
     // Brings the disk up to date about every interval_ms while blocks are written (0: only Close
     // does): before runs on the writer thread, every block accepted before it is written, and a
     // thread of its own flushes the file while writing goes on and then calls after, which tells
-    // whether all of that worked. One such flush at a time.
+    // whether all of that worked. One such flush at a time; Close does not wait for one in
+    // progress, and after is not called once Close has begun.
     struct Sync {
       uint32_t interval_ms = 0;
       std::function<void()> before;
@@ -97,8 +99,7 @@ private:
   void WriteBlock(int64_t offset, Block block);
   void NoteFailure(std::string text, bool out_of_space);
   void StartSync();
-  void RunSyncs();
-  void StopSyncs();
+  void SyncDone(const std::string& failure, bool out_of_space);
 
   const WrittenEvent on_written_;
   const size_t queue_limit_;
@@ -122,13 +123,11 @@ private:
   // Set while written blocks wait for a sync: when it is due.
   std::optional<std::chrono::steady_clock::time_point> sync_due_;
   bool sync_running_ = false;  // from the writer's request until after has returned
-  bool syncs_end_ = false;
-  std::condition_variable sync_wake_;
 
   std::mutex close_mutex_;
   bool closed_ = false;
   bool close_result_ = false;
-  std::thread syncer_;  // with a sync interval only
+  std::unique_ptr<TDiskSyncer> syncer_;  // with a sync interval only
   std::thread thread_;  // last: it uses everything above
 };
 
