@@ -95,6 +95,7 @@ std::optional<int64_t> FileLength(std::string_view path) {
 
 bool SequentialFile::Open(std::string_view path) {
   fd_.reset(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd_.valid()) error_text_ = std::strerror(errno);
   return fd_.valid();
 }
 
@@ -102,6 +103,7 @@ int64_t SequentialFile::Read(void* destination, size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd_.get(), destination, size);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error_text_ = std::strerror(errno);
     return got < 0 ? -1 : got;
   }
 }

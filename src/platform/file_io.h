@@ -68,9 +68,12 @@ public:
   bool Open(std::string_view path);
   // Bytes read into destination; 0 at the end, -1 on a failure.
   int64_t Read(void* destination, size_t size);
+  // The system's message of the last failure.
+  const std::string& ErrorText() const { return error_text_; }
 
 private:
   UniqueFd fd_;
+  std::string error_text_;
 };
 
 }  // namespace corvane

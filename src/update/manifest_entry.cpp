@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "json/json_list.h"
 #include "json/json_object.h"
 
 namespace corvane {
@@ -27,15 +26,6 @@ int64_t SizeOf(const TJsonBase* value) {
   if (size >= kLimit) return std::numeric_limits<int64_t>::max();
   if (size <= -kLimit) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(size);
-}
-
-bool IsAcceptedManifest(const TJsonBase* root) {
-  if (!root || root->KindOf() != JsonKind::jsList || root->ElementCount() < 1) return false;
-  const TJsonBase* first = root->ElementAt(0);
-  if (!first || first->KindOf() != JsonKind::jsObject) return false;
-  // A "File" of another kind is refused here rather than raised: the fetch just fails.
-  const TJsonBase* file = static_cast<const TJsonObject*>(first)->ValueByName("File");
-  return file && file->KindOf() == JsonKind::jsString && !static_cast<const TJsonString*>(file)->Value().empty();
 }
 
 }  // namespace corvane

@@ -24,8 +24,4 @@ TManifestEntry ReadManifestEntry(const TJsonBase& element);
 // value is 0; another kind raises EInvalidCast.
 int64_t SizeOf(const TJsonBase* value);
 
-// Whether a fetched manifest may replace the local copy: a list with at least one element, the
-// first an object with a non-empty "File".
-bool IsAcceptedManifest(const TJsonBase* root);
-
 }  // namespace corvane

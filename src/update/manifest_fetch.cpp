@@ -5,6 +5,7 @@
 #include "net/http/body_inflate.h"
 #include "net/http/http_get_document.h"
 #include "platform/fs.h"
+#include "update/manifest_check.h"
 #include "update/md5_text.h"
 #include "update/update_addresses.h"
 #include "update/update_texts.h"
@@ -12,31 +13,32 @@
 
 namespace corvane {
 
-bool TUpdateThread::FetchManifest() {
+// A manifest that arrives but cannot be stored, or holds a malformed entry, ends the search: it
+// has been reported, and asking the public resolvers for other servers would hide it.
+TUpdateThread::ManifestSearch TUpdateThread::FetchManifest() {
   CreateFolders(FolderOf(check_.LauncherFolder() + std::string(kLocalManifestName)));
   const std::vector<std::string> candidates = mirror_addresses_.empty() ? HostAddresses() : mirror_addresses_;
-  if (FetchFromCandidates(candidates)) return true;
-  if (StopRequested()) return false;
+  const ManifestSearch search = FetchFromCandidates(candidates);
+  if (search != ManifestSearch::kNotFound || StopRequested()) return search;
   mirror_addresses_.clear();
   return FetchFromCandidates(ResolveByPublicDns());
 }
 
-// The last candidate first. A manifest that arrives but cannot be stored ends the search: no
-// other server can help with that, and asking the public resolvers would be for nothing.
-bool TUpdateThread::FetchFromCandidates(const std::vector<std::string>& candidates) {
+// The last candidate first.
+TUpdateThread::ManifestSearch TUpdateThread::FetchFromCandidates(const std::vector<std::string>& candidates) {
   const uint32_t n = static_cast<uint32_t>(candidates.size());
   for (uint32_t k = n; k-- > 0 && !StopRequested();) {
     PostTotalProgress(n - k, n);
     switch (FetchManifestFrom(candidates[k])) {
       case ManifestOutcome::kAccepted:
-        return true;
-      case ManifestOutcome::kNotStored:
-        return false;
+        return ManifestSearch::kFound;
+      case ManifestOutcome::kEnded:
+        return ManifestSearch::kEnded;
       case ManifestOutcome::kRefused:
         break;
     }
   }
-  return false;
+  return ManifestSearch::kNotFound;
 }
 
 TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::string& address) {
@@ -49,15 +51,22 @@ TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::strin
   }
   manifest_digest_ = Md5Text(fetched.body);
   const std::unique_ptr<TJsonBase> root = TJson::ParseDocument(fetched.body);
-  if (!IsAcceptedManifest(root.get())) {
-    PostStatus(std::string());
-    return ManifestOutcome::kRefused;
+  const ManifestCheck check = CheckManifest(root.get());
+  switch (check.verdict) {
+    case ManifestVerdict::kValid:
+      break;
+    case ManifestVerdict::kNotAManifest:
+      DebugOutput(address + ": " + update_text::ManifestInvalid(check.problem));
+      manifest_problem_ = check.problem;
+      PostStatus(std::string());
+      return ManifestOutcome::kRefused;
+    case ManifestVerdict::kMalformed:
+      Failed(update_text::ManifestInvalid(check.problem));
+      return ManifestOutcome::kEnded;
   }
   if (!check_.StoreLocalManifest(fetched.body)) {
-    const std::string text = update_text::ManifestNotStored();
-    LogLine(text);
-    PostStatus(text);
-    return ManifestOutcome::kNotStored;
+    Failed(update_text::ManifestNotStored());
+    return ManifestOutcome::kEnded;
   }
   return ManifestOutcome::kAccepted;
 }
@@ -78,21 +87,33 @@ std::vector<std::string> TUpdateThread::ResolveByPublicDns() {
 // A document fetch that a stop can abort from the window's thread.
 TUpdateThread::FetchedDocument TUpdateThread::FetchDocument(const std::string& url, const std::string& address) {
   THttpGetDocument fetch;
-  {
-    const std::lock_guard lock(fetch_lock_);
-    current_fetch_ = &fetch;
-    // A stop that came before the fetch was published did not see it.
-    if (StopRequested()) fetch.Abort();
-  }
+  // Unpublished however the fetch ends, so that a stop never reaches the fetch after it is gone.
+  class Published {
+  public:
+    Published(TUpdateThread& run, THttpGetDocument& fetch) : run_(run) {
+      const std::lock_guard lock(run_.fetch_lock_);
+      run_.current_fetch_ = &fetch;
+      // A stop that came before the fetch was published did not see it.
+      if (run_.StopRequested()) fetch.Abort();
+    }
+    ~Published() {
+      const std::lock_guard lock(run_.fetch_lock_);
+      run_.current_fetch_ = nullptr;
+    }
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+
+  private:
+    TUpdateThread& run_;
+  };
   FetchedDocument fetched;
-  try {
-    fetched.ok = fetch.Get(url, address);
-  } catch (const EInflateError& error) {
-    fetched.reason = error.what();
-  }
   {
-    const std::lock_guard lock(fetch_lock_);
-    current_fetch_ = nullptr;
+    const Published published(*this, fetch);
+    try {
+      fetched.ok = fetch.Get(url, address);
+    } catch (const EInflateError& error) {
+      fetched.reason = error.what();
+    }
   }
   if (fetched.ok) {
     fetched.body = fetch.Document();

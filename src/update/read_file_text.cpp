@@ -1,31 +1,42 @@
 #include "update/read_file_text.h"
 
-#include <memory>
+#include <algorithm>
 
-#include "platform/mapped_file.h"
+#include "platform/codepage.h"
+#include "platform/file_io.h"
 
 namespace corvane {
 namespace {
 
-constexpr size_t kViewBytes = 0x400000;
+constexpr size_t kPieceBytes = 64 * 1024;
 
 }  // namespace
 
+// Read, not mapped: a file that another program shortens meanwhile just reads shorter.
 std::optional<std::string> ReadFileText(std::string_view path, size_t max_bytes, std::string& error_text) {
-  const std::unique_ptr<MappedFile> file = MappedFile::Open(path, error_text);
-  if (!file) return std::nullopt;
-  if (file->Size() > max_bytes) {
-    error_text = "file larger than " + std::to_string(max_bytes) + " bytes";
+  SequentialFile file;
+  if (!file.Open(path)) {
+    error_text = file.ErrorText();
     return std::nullopt;
   }
   std::string text;
-  text.reserve(static_cast<size_t>(file->Size()));
-  for (uint64_t offset = 0; offset < file->Size(); offset += kViewBytes) {
-    const std::optional<MappedView> view = file->MapView(offset, kViewBytes, error_text);
-    if (!view) return std::nullopt;
-    text.append(reinterpret_cast<const char*>(view->Data()), view->Size());
+  for (;;) {
+    const size_t old_size = text.size();
+    // One byte beyond the limit tells a file that is too large.
+    const size_t room = max_bytes + 1 - old_size;
+    text.resize(old_size + std::min(kPieceBytes, room));
+    const int64_t count = file.Read(text.data() + old_size, text.size() - old_size);
+    if (count < 0) {
+      error_text = file.ErrorText();
+      return std::nullopt;
+    }
+    text.resize(old_size + static_cast<size_t>(count));
+    if (text.size() > max_bytes) {
+      error_text = Utf8ToAnsi("文件大于 ") + std::to_string(max_bytes) + Utf8ToAnsi(" 字节");
+      return std::nullopt;
+    }
+    if (count == 0) return text;
   }
-  return text;
 }
 
 }  // namespace corvane

@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-// The whole content of a file (a program path) read through mapped views. None, with error_text
+// The whole content of a file (a program path), read in pieces. None, with error_text
 // set to the system's message, when it cannot be opened or read, or is larger than max_bytes.
 std::optional<std::string> ReadFileText(std::string_view path, size_t max_bytes, std::string& error_text);
 

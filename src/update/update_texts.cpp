@@ -41,7 +41,12 @@ std::string ManifestNotLoaded() { return Text("无法读取更新列表 data\\up
 std::string FilesLeftMissing(int64_t count) {
   return Text("更新未完成: ") + std::to_string(count) + Text(" 个文件未能更新，请稍后再试");
 }
-std::string RunError(std::string_view what) { return Text("更新出错: ") + std::string(what); }
+std::string ManifestInvalid(std::string_view problem) { return Text("更新列表无效: ") + std::string(problem); }
+std::string EntryOfWrongKind() { return Text("某项的值类型不对"); }
+std::string RunError(std::string_view detail) { return Text("更新出错: ") + std::string(detail); }
+std::string OutOfMemory() { return Text("内存不足"); }
+std::string SystemError(std::string_view system_words) { return Text("系统错误 (") + std::string(system_words) + ")"; }
+std::string InternalError() { return Text("内部错误"); }
 std::string RefusedPackagePathLog(std::string_view file) {
   return Text("拒绝越出程序目录的文件: ") + std::string(file);
 }

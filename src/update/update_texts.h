@@ -32,7 +32,12 @@ std::string ArchiveUnpackFailed();                      // "文件解压缩失�
 std::string ManifestNotStored();                           // the local copy could not be written
 std::string ManifestNotLoaded();                           // the local copy could not be read
 std::string FilesLeftMissing(int64_t count);               // entries still missing after the passes
-std::string RunError(std::string_view what);               // an error ended the run
+std::string ManifestInvalid(std::string_view problem);     // "更新列表无效: " + what is wrong
+std::string EntryOfWrongKind();                            // a manifest entry's key of the wrong kind
+std::string RunError(std::string_view detail);             // "更新出错: " + detail
+std::string OutOfMemory();
+std::string SystemError(std::string_view system_words);   // the system's own message as detail
+std::string InternalError();
 std::string RefusedPackagePathLog(std::string_view file);  // a package "File" outside the folder
 
 }  // namespace update_text

@@ -2,12 +2,16 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
+#include <system_error>
 
 #include "config/settings.h"
 #include "platform/fs.h"
 #include "platform/host_address.h"
 #include "ui/post_message.h"
 #include "ui/status_text.h"
+#include "json/json_value.h"
+#include "update/manifest_check.h"
 #include "update/run_log.h"
 #include "update/update_texts.h"
 
@@ -122,10 +126,15 @@ void TUpdateThread::Execute() {
 UpdateResult TUpdateThread::RunCaught() {
   try {
     return RunSteps();
-  } catch (const std::exception& error) {
-    return Failed(update_text::RunError(error.what()));
+  } catch (const EInvalidCast&) {
+    // Only a local manifest changed after its check can get here.
+    return Failed(update_text::ManifestInvalid(update_text::EntryOfWrongKind()));
+  } catch (const std::bad_alloc&) {
+    return Failed(update_text::RunError(update_text::OutOfMemory()));
+  } catch (const std::system_error& error) {
+    return Failed(update_text::RunError(update_text::SystemError(error.code().message())));
   } catch (...) {
-    return Failed(update_text::RunError("?"));
+    return Failed(update_text::RunError(update_text::InternalError()));
   }
 }
 
@@ -140,13 +149,19 @@ UpdateResult TUpdateThread::Failed(const std::string& status) {
 
 UpdateResult TUpdateThread::RunSteps() {
   PostStatus(update_text::Checking());
-  if (!FetchManifest()) {
-    if (StopRequested()) return UpdateResult::kFailed;
-    LogLine(update_text::NetworkFault());
-    PostStatus(update_text::NetworkFault() + update_text::TryAgainLater());
-    return UpdateResult::kFailed;
+  switch (FetchManifest()) {
+    case ManifestSearch::kFound:
+      break;
+    case ManifestSearch::kEnded:
+      return UpdateResult::kFailed;
+    case ManifestSearch::kNotFound:
+      return ManifestNotFound();
   }
   if (!check_.LoadLocalManifest()) return Failed(update_text::ManifestNotLoaded());
+  // The local copy may have been changed since it was stored.
+  if (const ManifestCheck local = CheckManifest(check_.Manifest()); local.verdict != ManifestVerdict::kValid) {
+    return Failed(update_text::ManifestInvalid(local.problem));
+  }
   std::vector<TLocalFileInfo> pending;
   check_.LoadRecords();
   if (StopRequested()) return UpdateResult::kFailed;
@@ -177,6 +192,15 @@ UpdateResult TUpdateThread::RunSteps() {
   if (!pending.empty()) return Failed(update_text::FilesLeftMissing(static_cast<int64_t>(pending.size())));
   WriteUpdateNow(0);
   return UpdateResult::kFetched;
+}
+
+// Servers that answered with something other than a manifest are not a network fault.
+UpdateResult TUpdateThread::ManifestNotFound() {
+  if (StopRequested()) return UpdateResult::kFailed;
+  if (!manifest_problem_.empty()) return Failed(update_text::ManifestInvalid(manifest_problem_));
+  LogLine(update_text::NetworkFault());
+  PostStatus(update_text::NetworkFault() + update_text::TryAgainLater());
+  return UpdateResult::kFailed;
 }
 
 UpdateResult TUpdateThread::CheckRun(std::vector<TLocalFileInfo>& pending) {

@@ -65,7 +65,9 @@ public:
   UpdateRunStatistics Statistics() const;
 
 private:
-  enum class ManifestOutcome { kAccepted, kRefused, kNotStored };
+  enum class ManifestOutcome { kAccepted, kRefused, kEnded };
+  // kEnded: the search ended on a failure that has been reported.
+  enum class ManifestSearch { kFound, kNotFound, kEnded };
   struct FetchedDocument {
     bool ok = false;
     std::string body;
@@ -93,6 +95,7 @@ private:
   UpdateResult RunCaught();
   UpdateResult RunSteps();
   UpdateResult Failed(const std::string& status);
+  UpdateResult ManifestNotFound();
   UpdateResult CheckRun(std::vector<TLocalFileInfo>& pending);
 
   // fetch_passes.cpp
@@ -101,8 +104,8 @@ private:
   void WriteUpdateNow(int32_t value) const;
 
   // manifest_fetch.cpp
-  bool FetchManifest();
-  bool FetchFromCandidates(const std::vector<std::string>& candidates);
+  ManifestSearch FetchManifest();
+  ManifestSearch FetchFromCandidates(const std::vector<std::string>& candidates);
   ManifestOutcome FetchManifestFrom(const std::string& address);
   std::vector<std::string> ResolveByPublicDns();
   std::vector<std::string> HostAddresses() const;
@@ -148,6 +151,7 @@ private:
   std::mutex fetch_lock_;
   THttpGetDocument* current_fetch_ = nullptr;  // owned by the run's thread while it fetches
   std::string manifest_digest_;
+  std::string manifest_problem_;  // why the last document a server answered was no manifest
   uint8_t update_now_at_start_ = 0;
   uint8_t update_now_ = 0;  // the run's working copy: 2 becomes 1 after the full package
   std::vector<std::string> mirror_addresses_;

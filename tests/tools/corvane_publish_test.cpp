@@ -12,6 +12,7 @@
 #include "json/json_parser.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
+#include "update/manifest_check.h"
 #include "update/manifest_entry.h"
 #include "update/publish_tree.h"
 
@@ -52,7 +53,7 @@ TEST(CorvanePublish, WritesTheSameTreeAsThePublisherAndTheLauncherAcceptsItsMani
   EXPECT_THAT(run.out, HasSubstr("full package: complete/package.zip"));
 
   const std::unique_ptr<TJsonBase> manifest = TJson::ParseDocument(ReadFile(dir / "out/update.json"));
-  EXPECT_TRUE(IsAcceptedManifest(manifest.get()));
+  EXPECT_EQ(CheckManifest(manifest.get()).verdict, ManifestVerdict::kValid);
   PublishOptions options;
   options.package = true;
   options.zip_min_bytes = 1000;

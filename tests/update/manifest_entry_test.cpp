@@ -6,6 +6,8 @@
 #include <string>
 
 #include "json/json_parser.h"
+#include "platform/codepage.h"
+#include "update/manifest_check.h"
 
 namespace corvane {
 namespace {
@@ -64,25 +66,43 @@ TEST(SizeOf, ReadsAllSixtyFourBits) {
   EXPECT_EQ(SizeOf(nullptr), 0);
 }
 
-TEST(IsAcceptedManifest, NeedsAListWhoseFirstObjectNamesAFile) {
+TEST(CheckManifest, AListOfSoundEntriesIsValidAnythingElseSaysWhatIsWrong) {
+  const std::string h = "0123456789abcdef0123456789ABCDEF";
+  constexpr auto kValid = ManifestVerdict::kValid;
+  constexpr auto kNone = ManifestVerdict::kNotAManifest;
+  constexpr auto kBad = ManifestVerdict::kMalformed;
   struct Case {
     std::string document;
-    bool accepted;
+    ManifestVerdict verdict;
+    std::string problem;  // UTF-8
   };
   const Case cases[] = {
-      {R"([{"File":"a"}])", true},
-      {R"([{"File":"a"},3])", true},
-      {R"([])", false},
-      {R"({"File":"a"})", false},
-      {R"([{"File":""}])", false},
-      {R"([{"Hash":"a"}])", false},
-      {R"([{"File":7}])", false},
-      {R"([3,{"File":"a"}])", false},
-      {"", false},
+      {R"([{"File":"a","Hash":")" + h + R"(","Size":9223372036854775807,"IsZip":true}])", kValid, ""},
+      {R"([{"File":"a","Hash":")" + h + R"("},{"File":"","Hash":")" + h + R"("}])", kValid, ""},
+      {"", kNone, "不是 JSON 文档，或嵌套超过 512 层"},
+      {std::string(200000, '['), kNone, "不是 JSON 文档，或嵌套超过 512 层"},
+      {R"({"File":"a"})", kNone, "不是列表"},
+      {"[]", kNone, "列表为空"},
+      {R"([{"File":"","Hash":")" + h + R"("}])", kNone, "第 1 项没有文件名"},
+      {R"([3,{"File":"a"}])", kBad, "第 1 项不是对象"},
+      {R"([{"File":"a","Hash":")" + h + R"("},[]])", kBad, "第 2 项不是对象"},
+      {R"([{"File":7}])", kBad, "第 1 项的 \"File\" 不是字符串"},
+      {R"([{"File":"a","Hash":5}])", kBad, "第 1 项 (a) 的 \"Hash\" 不是字符串"},
+      {R"([{"File":"a","Hash":")" + h + R"(","Size":"5"}])", kBad, "第 1 项 (a) 的 \"Size\" 不是数字"},
+      {R"([{"File":"a","Hash":")" + h + R"(","IsZip":1}])", kBad, "第 1 项 (a) 的 \"IsZip\" 不是布尔值"},
+      {R"([{"File":"a","Hash":")" + h + R"(","Size":-5}])", kBad, "第 1 项 (a) 的大小为负数"},
+      {R"([{"File":"a","Hash":")" + h + R"(","Size":9223372036854775808}])", kBad, "第 1 项 (a) 的大小超出范围"},
+      {R"([{"File":"a","Hash":")" + h + R"(","Size":1e300}])", kBad, "第 1 项 (a) 的大小超出范围"},
+      {R"([{"File":"a"}])", kBad, "第 1 项 (a) 的 MD5 值不是 32 位十六进制数"},
+      {R"([{"File":"a","Hash":")" + h + R"(0"}])", kBad, "第 1 项 (a) 的 MD5 值不是 32 位十六进制数"},
+      {R"([{"File":"a","Hash":"0123456789abcdef0123456789abcdeg"}])", kBad,
+       "第 1 项 (a) 的 MD5 值不是 32 位十六进制数"},
   };
   for (const Case& c : cases) {
     const auto root = TJson::ParseDocument(c.document);
-    EXPECT_EQ(IsAcceptedManifest(root.get()), c.accepted) << c.document;
+    const ManifestCheck check = CheckManifest(root.get());
+    EXPECT_EQ(check.verdict, c.verdict) << c.document.substr(0, 80);
+    EXPECT_EQ(AnsiToUtf8(check.problem), c.problem) << c.document.substr(0, 80);
   }
 }
 

@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
+#include "platform/codepage.h"
 #include "support/dns_message_builder.h"
 #include "support/dns_test_server.h"
 #include "support/http_test_responses.h"
@@ -28,6 +30,8 @@ using test::RunUpdate;
 using test::UpdateSite;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(ParseDnsServers, DottedAddressesWithOptionalPortsOrNone) {
   using Servers = std::vector<DnsServerAddress>;
@@ -87,7 +91,7 @@ TEST(RunOptionsFor, LauncherDatGivesTheHostAndTheDnsServers) {
   }
 }
 
-const std::string kManifest = R"([{"File":"a.dat","Hash":"x","Size":0}])";
+const std::string kManifest = R"([{"File":"a.dat","Hash":"0123456789abcdef0123456789abcdef","Size":0}])";
 
 TEST(ManifestFetch, TheLastCandidateIsAskedFirstAndItsRefusalIsShown) {
   UpdateSite site;
@@ -151,6 +155,52 @@ TEST(ManifestFetch, ServersThatAllFailEndInTheNetworkFaultAfterTheDnsServers) {
   EXPECT_EQ(answering.Queries().size(), 1u);
   ASSERT_FALSE(run.statuses.empty());
   EXPECT_EQ(run.statuses.back(), "[网络故障]: 域名服务器故障，请稍候再试");
+}
+
+// A manifest that is wrong, or cannot be kept, is said to be so; the DNS servers are asked only
+// when the answer was no manifest at all, since another server may have one.
+TEST(ManifestFetch, AnInvalidOrUnstorableManifestSaysSoAndNeverTheNetworkFault) {
+  const std::string h = "0123456789abcdef0123456789abcdef";
+  struct Case {
+    std::string name;
+    std::string body;
+    bool manifest_folder_taken;  // data/update.json is a folder, so nothing can be stored there
+    std::string status;          // UTF-8
+    size_t dns_queries;
+  };
+  const Case cases[] = {
+      {"negative size", R"([{"File":"a.dat","Hash":")" + h + R"(","Size":-5}])", false,
+       "更新列表无效: 第 1 项 (a.dat) 的大小为负数", 0},
+      {"size beyond 64 bits", R"([{"File":"a.dat","Hash":")" + h + R"(","Size":1e19}])", false,
+       "更新列表无效: 第 1 项 (a.dat) 的大小超出范围", 0},
+      {"short digest", R"([{"File":"a.dat","Hash":"abc","Size":1}])", false,
+       "更新列表无效: 第 1 项 (a.dat) 的 MD5 值不是 32 位十六进制数", 0},
+      {"first element no object", R"([5])", false, "更新列表无效: 第 1 项不是对象", 0},
+      {"File no string", R"([{"File":["a"]}])", false, "更新列表无效: 第 1 项的 \"File\" 不是字符串", 0},
+      {"200000 lists deep", std::string(200000, '[') + std::string(200000, ']'), false,
+       "更新列表无效: 不是 JSON 文档，或嵌套超过 512 层", 1},
+      {"cannot be stored", kManifest, true, "无法保存更新列表 data\\update.json，请检查磁盘", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateSite site;
+    if (c.manifest_folder_taken) std::filesystem::create_directories(site.Folder() + "data/update.json");
+    HttpTestServer server([&](const HttpTestRequest&) { return test::TextResponse(c.body); });
+    DnsTestServer dns(Loopback);
+    UpdateRunOptions options = site.Options();
+    options.dns_servers = {{"127.0.0.1", dns.Port()}};
+    const RunOutcome run = RunUpdate(server.Url("/"), options);
+    EXPECT_EQ(run.result, UpdateResult::kFailed);
+    ASSERT_FALSE(run.statuses.empty());
+    EXPECT_EQ(run.statuses.back(), c.status);
+    EXPECT_THAT(AnsiToUtf8(site.RunLog()), HasSubstr(" " + c.status + "\r\n"));
+    EXPECT_THAT(AnsiToUtf8(site.RunLog()), Not(HasSubstr("域名服务器故障")));
+    EXPECT_EQ(dns.Queries().size(), c.dns_queries);
+    EXPECT_EQ(server.RequestCount(), 1 + c.dns_queries);
+    if (!c.manifest_folder_taken) {
+      EXPECT_FALSE(site.IsInstalled("data/update.json"));
+    }
+  }
 }
 
 }  // namespace

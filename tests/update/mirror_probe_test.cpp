@@ -25,8 +25,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-const std::string kCurrent = R"([{"File":"a.dat","Hash":"0123","Size":1}])";
-const std::string kOlder = R"([{"File":"a.dat","Hash":"4567","Size":1}])";
+const std::string kCurrent = R"([{"File":"a.dat","Hash":"0123456789abcdef0123456789abcdef","Size":1}])";
+const std::string kOlder = R"([{"File":"a.dat","Hash":"456789abcdef0123456789abcdef0123","Size":1}])";
 
 TEST(SelectMirrors, FastestFirstThenOnlyThoseBelowTheLimitAtMostFour) {
   struct Case {

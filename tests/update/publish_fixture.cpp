@@ -8,6 +8,7 @@
 
 #include "json/json_parser.h"
 #include "support/temp_folder.h"
+#include "update/manifest_check.h"
 
 namespace corvane::test {
 
@@ -44,7 +45,7 @@ std::string IncompressibleBytes(size_t size, uint32_t seed) {
 
 std::vector<TManifestEntry> PublishedEntries(const std::string& out_folder) {
   const std::unique_ptr<TJsonBase> root = TJson::ParseDocument(ReadFile(out_folder + "update.json"));
-  EXPECT_TRUE(IsAcceptedManifest(root.get()));
+  EXPECT_EQ(CheckManifest(root.get()).verdict, ManifestVerdict::kValid);
   std::vector<TManifestEntry> entries;
   if (!root || root->KindOf() != JsonKind::jsList) return entries;
   for (int32_t i = 0; i < root->ElementCount(); ++i) entries.push_back(ReadManifestEntry(*root->ElementAt(i)));

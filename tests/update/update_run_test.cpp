@@ -185,13 +185,13 @@ TEST_F(UpdateRunTest, ZippedSkinLibraryStaysAnArchiveForTheNextStart) {
 
 TEST_F(UpdateRunTest, AManifestThatCannotBeReadEndsTheRunAsFailedWithItsReason) {
   site_.SetUpdateNow("1");
-  test::WriteFile(site_.Outside("update.json"), R"([{"File":"a.dat","Hash":"x","Size":1}, 5])");
+  test::WriteFile(site_.Outside("update.json"), R"([{"File":"a.dat","Hash":"0123456789abcdef0123456789abcdef"}, 5])");
   server_.SetHandler(
       [&](const HttpTestRequest&) { return test::TextResponse(test::ReadFile(site_.Outside("update.json"))); });
   const RunOutcome run = RunUpdate(Base(), site_.Options());
   EXPECT_EQ(run.result, UpdateResult::kFailed);
   ASSERT_FALSE(run.statuses.empty());
-  EXPECT_THAT(run.statuses.back(), ::testing::StartsWith("更新出错: "));
+  EXPECT_EQ(run.statuses.back(), "更新列表无效: 第 2 项不是对象");
   EXPECT_EQ(site_.UpdateNow(), "1");
 }
 
