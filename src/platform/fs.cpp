@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -210,6 +211,12 @@ bool CreateFolders(std::string_view path) {
   }
   struct stat st{};
   return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<uint64_t> FreeDiskBytes(std::string_view path) {
+  struct statvfs st{};
+  if (::statvfs(NativePath(path).c_str(), &st) != 0) return std::nullopt;
+  return static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes) {

@@ -52,6 +52,9 @@ bool RemoveFile(std::string_view path);
 bool RenameFile(std::string_view from, std::string_view to);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool CreateFolders(std::string_view path);
+// Bytes that an unprivileged writer may still put on the file system holding path (a file or a
+// folder); nothing when it cannot be examined.
+std::optional<uint64_t> FreeDiskBytes(std::string_view path);
 
 // The whole file, or nothing when it is missing, unreadable or larger than max_bytes.
 std::optional<std::string> ReadWholeFile(std::string_view path, size_t max_bytes);

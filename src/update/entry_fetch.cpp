@@ -1,9 +1,12 @@
 // Fetching one manifest entry: download, unpack, verify.
+#include <algorithm>
+
 #include "net/http/http_download.h"
 #include "net/http/text_helpers.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "ui/message.h"
+#include "update/unpack_failure_text.h"
 #include "update/update_addresses.h"
 #include "update/update_texts.h"
 #include "update/update_thread.h"
@@ -23,6 +26,15 @@ std::string RemoteName(const TLocalFileInfo& entry) { return entry.FileName + (e
 
 std::string Slashed(std::string_view url) { return ReplaceAll(url, "\\", "/"); }
 
+// The downloader's own account, after the run's words; a full disk named as such.
+std::string DownloadFailureText(const THttpDownload& download, int64_t size) {
+  const std::string file = download.Folder() + download.FileName();
+  const std::optional<uint64_t> free_bytes = FreeDiskBytes(download.Folder());
+  const int64_t missing = std::max<int64_t>(size - download.WrittenBytes(), 1);
+  if (free_bytes && *free_bytes < static_cast<uint64_t>(missing)) return update_text::DiskFull(file);
+  return update_text::DownloadFailed(file, download.ErrorText());
+}
+
 bool IsShellLibrary(std::string_view file) {
   for (const std::string_view library : kShellLibraries) {
     if (file == library) return true;
@@ -32,7 +44,7 @@ bool IsShellLibrary(std::string_view file) {
 
 }  // namespace
 
-bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n) {
+bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n, OrderedLog::Group group) {
   const std::string remote = RemoteName(entry);
   const std::string url = EntryAddress(base_url_, entry.FileName, entry.IsZip);
   const std::string local = check_.LauncherFolder() + remote;
@@ -40,7 +52,7 @@ bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_
   PostStatus(update_text::Downloading(remote, i, n));
   CreateFolders(FolderOf(local));
   const bool downloaded = DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp),
-                                       {DoneBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)));
+                                       {DoneBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)), group);
   downloading_.store(false);
   return downloaded;
 }
@@ -53,7 +65,7 @@ void TUpdateThread::PostFinishProgress(uint32_t position, uint32_t maximum) {
   if (!downloading_.load()) PostItemProgress(position, maximum);
 }
 
-bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry) {
+bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group group) {
   const std::string& file = entry.FileName;
   const int64_t size = entry.Stamp;
   const std::string remote = RemoteName(entry);
@@ -68,18 +80,21 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry) {
     if (file == kSkinLibrary) return true;
     if (IsShellLibrary(file)) KillProcessesByName(kShellProgram);
     int64_t archive_size = -1;
-    if (UnpackEntry(local, archive_size) == 0) {
-      LogLine(update_text::UnpackFailedLog(file));
+    std::string failure;
+    if (UnpackEntry(local, archive_size, failure) == 0) {
+      LogEntryLine(group, update_text::UnpackFailedLog(file));
+      LogEntryLine(group, failure);
+      PostStatus(update_text::UnpackFailedLog(file) + " " + failure);
       ok = false;
     } else if (archive_size != size) {
-      LogLine(update_text::UnpackSizeWrongLog(file));
+      LogEntryLine(group, update_text::UnpackSizeWrongLog(file));
       ok = false;
     }
     RemoveFile(local);
   }
   PostFinishStatus(update_text::Verifying(remote));
   if (ok && !check_.VerifyFile(file, entry.FileHash)) {
-    LogLine(update_text::DigestWrongLog(file));
+    LogEntryLine(group, update_text::DigestWrongLog(file));
     ok = false;
   }
   if (ok) check_.AddValidBytes(size);
@@ -87,9 +102,12 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry) {
 }
 
 // Extracts every entry of the archive into its own folder, without the stored folders.
-int32_t TUpdateThread::UnpackEntry(const std::string& archive, int64_t& archive_size) {
+int32_t TUpdateThread::UnpackEntry(const std::string& archive, int64_t& archive_size, std::string& failure) {
   std::unique_ptr<ZipReader> reader = ZipReader::Open(archive);
-  if (reader == nullptr) return 0;
+  if (reader == nullptr) {
+    failure = UnpackFailureText(nullptr);
+    return 0;
+  }
   archive_size = static_cast<int64_t>(reader->ArchiveSize());
   ZipReports reports;
   reports.OnEntry = [this](const std::string& name, int32_t position, int32_t count) {
@@ -98,20 +116,25 @@ int32_t TUpdateThread::UnpackEntry(const std::string& archive, int64_t& archive_
     return ZipEntryAnswer::kExtract;
   };
   reports.OnEntryProgress = [this](int32_t percent) { PostFinishProgress(static_cast<uint32_t>(percent), 100); };
-  return reader->ExtractAll(FolderOf(archive), ZipFolders::kFlatten, reports);
+  const int32_t extracted = reader->ExtractAll(FolderOf(archive), ZipFolders::kFlatten, reports);
+  if (extracted == 0) failure = UnpackFailureText(reader.get());
+  return extracted;
 }
 
 // Downloads url into folder and polls the download until it ends or a stop is requested.
 bool TUpdateThread::DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
-                                 ProgressBase base, const std::string& start_log_line) {
+                                 ProgressBase base, const std::string& start_log_line, OrderedLog::Group group) {
   {
     THttpDownload download(connections);
     download.OnComplete = [this](THttpDownload&) {
       download_state_.store(2);
       download_ended_.Set();
     };
-    download.OnError = [this](THttpDownload& sender) {
-      LogLine(sender.ErrorText());
+    download.OnError = [this, group, size](THttpDownload& sender) {
+      // As it comes: the status line and the log say what went wrong before the run goes on.
+      const std::string text = DownloadFailureText(sender, size);
+      LogEntryLine(group, text);
+      PostStatus(text);
       download_state_.store(1);
       download_ended_.Set();
     };
@@ -129,7 +152,7 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
     download_state_.store(0);
     download_ended_.Reset();
     download.Start(url, folder, size);
-    if (!start_log_line.empty()) LogLine(start_log_line);
+    if (!start_log_line.empty()) LogEntryLine(group, start_log_line);
     while (download_state_.load() == 0 && !StopRequested()) {
       download.CheckTimeouts();
       download_ended_.Wait(kDownloadPollMs);

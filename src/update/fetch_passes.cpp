@@ -46,9 +46,16 @@ void TUpdateThread::FetchPasses(std::vector<TLocalFileInfo>& pending) {
 std::vector<size_t> TUpdateThread::FetchPass(const std::vector<TLocalFileInfo>& pending) {
   const int32_t n = static_cast<int32_t>(pending.size());
   std::vector<size_t> fetched;
+  std::vector<OrderedLog::Group> groups(pending.size());
   EntryFinisher finisher(
       [&](size_t index) {
-        const bool ok = FinishEntry(pending[index]);
+        // Closed however the finish ends, so later entries' lines are not held back.
+        struct CloseGroup {
+          OrderedLog& log;
+          OrderedLog::Group group;
+          ~CloseGroup() { log.Close(group); }
+        } close{log_, groups[index]};
+        const bool ok = FinishEntry(pending[index], groups[index]);
         finishing_bytes_.fetch_sub(pending[index].Stamp);
         PostTotalProgress(Low32Param(DoneBytes()), Low32Param(check_.AllBytes()));
         return ok;
@@ -59,9 +66,14 @@ std::vector<size_t> TUpdateThread::FetchPass(const std::vector<TLocalFileInfo>& 
     const auto index = static_cast<size_t>(k);
     if (update_now_ != 1) {
       fetched.push_back(index);
-    } else if (DownloadEntry(pending[index], n - k, n)) {
-      finishing_bytes_.fetch_add(pending[index].Stamp);
-      finisher.Add(index);
+    } else {
+      groups[index] = log_.Open();
+      if (DownloadEntry(pending[index], n - k, n, groups[index])) {
+        finishing_bytes_.fetch_add(pending[index].Stamp);
+        finisher.Add(index);
+      } else {
+        log_.Close(groups[index]);
+      }
     }
   }
   const std::vector<size_t> finished = finisher.Settle();

@@ -10,6 +10,7 @@
 #include "update/manifest_entry.h"
 #include "update/md5_text.h"
 #include "update/safe_relative_path.h"
+#include "update/unpack_failure_text.h"
 #include "update/update_addresses.h"
 #include "update/update_texts.h"
 #include "update/update_thread.h"
@@ -51,8 +52,10 @@ bool TUpdateThread::FetchFullPackage() {
   if (FileExists(local) && UnpackPackage(local)) return false;
   if (StopRequested()) return false;
   PostStatus(update_text::DownloadingFile(FileNameOf(description->File)));
+  const OrderedLog::Group group = log_.Open();
   const bool downloaded = DownloadFile(PackageAddress(base_url_, description->File), FolderOf(local), description->Size,
-                                       kEntryConnections, {0, description->Size}, {});
+                                       kEntryConnections, {0, description->Size}, {}, group);
+  log_.Close(group);
   if (StopRequested()) return false;
   if (!downloaded) {
     PostStatus(update_text::DownloadFileFailed(description->File));
@@ -80,11 +83,13 @@ bool TUpdateThread::UnpackPackage(const std::string& path) {
   reports.OnEntryProgress = [this](int32_t percent) { PostItemProgress(static_cast<uint32_t>(percent), 100); };
   reports.OnArchiveProgress = [this](int32_t percent) { PostTotalProgress(static_cast<uint32_t>(percent), 100); };
   PostStatus(update_text::UnpackingArchive(FileNameOf(path)));
-  int32_t extracted = 0;
-  if (std::unique_ptr<ZipReader> reader = ZipReader::Open(path)) {
-    extracted = reader->ExtractAll(FolderOf(path), ZipFolders::kRecreate, reports);
-  }
+  const std::unique_ptr<ZipReader> reader = ZipReader::Open(path);
+  const int32_t extracted = reader ? reader->ExtractAll(FolderOf(path), ZipFolders::kRecreate, reports) : 0;
   if (extracted == 0) {
+    // The status as it always was, and why on a line of its own in the log.
+    const std::string failure = UnpackFailureText(reader.get());
+    LogLine(update_text::ArchiveUnpackFailed());
+    LogLine(failure);
     PostStatus(update_text::ArchiveUnpackFailed());
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "net/http/date_time.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/local_time.h"
 
@@ -27,6 +28,14 @@ std::string RunLogContent(const std::vector<std::string>& lines) {
   std::string content;
   for (const std::string& line : lines) content += line + "\r\n";
   return content;
+}
+
+std::string RunLogFailure(std::string_view launcher_folder, size_t content_bytes) {
+  const std::string path = std::string(launcher_folder) + std::string(kRunLogName);
+  const std::optional<uint64_t> free_bytes = FreeDiskBytes(launcher_folder);
+  // A new file is written beside the old one: it needs room for all of it, plus a block.
+  const bool full = free_bytes && *free_bytes < content_bytes + 4096;
+  return Utf8ToAnsi(full ? "无法写入运行日志，磁盘空间不足: " : "无法写入运行日志: ") + path;
 }
 
 bool WriteRunLog(std::string_view launcher_folder, const std::vector<std::string>& lines) {

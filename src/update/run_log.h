@@ -21,4 +21,7 @@ std::string RunLogContent(const std::vector<std::string>& lines);
 // step. Without lines nothing is written and the result is true.
 bool WriteRunLog(std::string_view launcher_folder, const std::vector<std::string>& lines);
 
+// Why ErrorLog.txt of content_bytes could not be written there, as a sentence (code page 936).
+std::string RunLogFailure(std::string_view launcher_folder, size_t content_bytes);
+
 }  // namespace corvane

@@ -202,7 +202,7 @@ bool TUpdateCheck::SaveRecords() {
   while (!records_.AtEnd()) content += FormatRecordLine(*records_.Next()) + "\r\n";
   const std::string path = PathOf(record_file_name_);
   if (!EnsureFolderOf(path) || !ReplaceFileContent(path, content)) {
-    host_.LogLine("SaveRecords: " + record_file_name_);
+    host_.LogLine(Utf8ToAnsi("无法保存文件记录: ") + record_file_name_);
     return false;
   }
   records_changed_ = false;

@@ -31,6 +31,9 @@ struct UpdateRunOptions {
   // Where the run sends what the launcher sends to the debugger: every log line and every
   // chosen mirror address. May be empty; called from the run's and the downloads' threads.
   std::function<void(const std::string& text)> debug_output;
+  // Told why, when the run log ErrorLog.txt cannot be written at the run's end (code page 936).
+  // May be empty; called on the thread that destroys the run.
+  std::function<void(const std::string& reason)> log_not_written;
 };
 
 // The options of a run in folder configured by its launcher.dat: "Domain", and "DnsServers"

@@ -41,6 +41,10 @@ std::string ManifestNotLoaded() { return Text("无法读取更新列表 data\\up
 std::string FilesLeftMissing(int64_t count) {
   return Text("更新未完成: ") + std::to_string(count) + Text(" 个文件未能更新，请稍后再试");
 }
+std::string DownloadFailed(std::string_view file, std::string_view detail) {
+  return Text("下载失败: ") + std::string(file) + " (" + std::string(detail) + ")";
+}
+std::string DiskFull(std::string_view file) { return Text("磁盘空间不足: ") + std::string(file); }
 std::string ManifestInvalid(std::string_view problem) { return Text("更新列表无效: ") + std::string(problem); }
 std::string EntryOfWrongKind() { return Text("某项的值类型不对"); }
 std::string RunError(std::string_view detail) { return Text("更新出错: ") + std::string(detail); }

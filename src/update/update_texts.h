@@ -32,6 +32,8 @@ std::string ArchiveUnpackFailed();                      // "文件解压缩失�
 std::string ManifestNotStored();                           // the local copy could not be written
 std::string ManifestNotLoaded();                           // the local copy could not be read
 std::string FilesLeftMissing(int64_t count);               // entries still missing after the passes
+std::string DownloadFailed(std::string_view file, std::string_view detail);  // "下载失败: " + file + detail
+std::string DiskFull(std::string_view file);                                 // "磁盘空间不足: " + file
 std::string ManifestInvalid(std::string_view problem);     // "更新列表无效: " + what is wrong
 std::string EntryOfWrongKind();                            // a manifest entry's key of the wrong kind
 std::string RunError(std::string_view detail);             // "更新出错: " + detail

@@ -61,12 +61,10 @@ TUpdateThread::TUpdateThread(WindowHandle window, std::string base_url, std::str
 TUpdateThread::~TUpdateThread() {
   RequestStop();
   thread_.join();
-  std::vector<std::string> lines;
-  {
-    const std::lock_guard lock(log_lock_);
-    lines.swap(log_lines_);
+  const std::vector<std::string> lines = log_.Take();
+  if (!WriteRunLog(check_.LauncherFolder(), lines) && options_.log_not_written) {
+    options_.log_not_written(RunLogFailure(check_.LauncherFolder(), RunLogContent(lines).size()));
   }
-  WriteRunLog(check_.LauncherFolder(), lines);
 }
 
 void TUpdateThread::RequestStop() {
@@ -97,10 +95,13 @@ void TUpdateThread::PostSpeed(uint32_t bytes, uint32_t milliseconds) {
 
 void TUpdateThread::LogLine(const std::string& text) {
   const std::string line = LogTimePrefix(std::chrono::system_clock::now()) + text;
-  {
-    const std::lock_guard lock(log_lock_);
-    log_lines_.push_back(line);
-  }
+  log_.AddAlone(line);
+  DebugOutput(line);
+}
+
+void TUpdateThread::LogEntryLine(OrderedLog::Group group, const std::string& text) {
+  const std::string line = LogTimePrefix(std::chrono::system_clock::now()) + text;
+  log_.Add(group, line);
   DebugOutput(line);
 }
 

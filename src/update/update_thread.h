@@ -14,6 +14,7 @@
 #include "update/auto_reset_event.h"
 #include "update/local_file_info.h"
 #include "update/mirror_probe.h"
+#include "update/ordered_log.h"
 #include "update/update_check.h"
 #include "update/update_run_host.h"
 #include "update/update_run_options.h"
@@ -84,6 +85,8 @@ private:
   void PostStatus(const std::string& text) override;
   void PostTotalProgress(uint32_t done, uint32_t total) override;
   void LogLine(const std::string& text) override;
+  // A line of one entry's group (see OrderedLog).
+  void LogEntryLine(OrderedLog::Group group, const std::string& text);
   bool StopRequested() const override { return stop_requested_.load(); }
   void PostItemProgress(uint32_t position, uint32_t maximum);
   void PostSpeed(uint32_t bytes, uint32_t milliseconds);
@@ -115,16 +118,18 @@ private:
   // The valid bytes and those of downloaded entries still being finished: what the total
   // progress shows as done.
   int64_t DoneBytes() const { return check_.ValidBytes() + finishing_bytes_.load(); }
-  // The download of entry i of n, then (on another thread) its unpacking and verification.
-  bool DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n);
-  bool FinishEntry(const TLocalFileInfo& entry);
+  // The download of entry i of n, then (on another thread) its unpacking and verification; both
+  // log into the entry's group.
+  bool DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n, OrderedLog::Group group);
+  bool FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group group);
   // What the finisher shows, unless a download is in progress: that one has the window's status
   // line and item bar then.
   void PostFinishStatus(const std::string& text);
   void PostFinishProgress(uint32_t position, uint32_t maximum);
-  int32_t UnpackEntry(const std::string& archive, int64_t& archive_size);
+  // Without a file extracted, failure tells why.
+  int32_t UnpackEntry(const std::string& archive, int64_t& archive_size, std::string& failure);
   bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
-                    ProgressBase base, const std::string& start_log_line);
+                    ProgressBase base, const std::string& start_log_line, OrderedLog::Group group);
 
   // full_package.cpp
   bool FetchFullPackage();
@@ -146,8 +151,7 @@ private:
   std::atomic<bool> downloading_{false};     // an entry's download is in progress
   std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed
   AutoResetEvent download_ended_;           // cuts the poll's sleep short when the download ends
-  std::mutex log_lock_;
-  std::vector<std::string> log_lines_;
+  OrderedLog log_;
   std::mutex fetch_lock_;
   THttpGetDocument* current_fetch_ = nullptr;  // owned by the run's thread while it fetches
   std::string manifest_digest_;

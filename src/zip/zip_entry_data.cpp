@@ -46,7 +46,7 @@ EntryDataResult CopyStored(ZipSource& source, uint64_t data_start, const ZipEntr
   for (uint64_t done = 0; done < entry.compressed_size;) {
     const size_t part = static_cast<size_t>(std::min<uint64_t>(kChunk, entry.compressed_size - done));
     const std::span<uint8_t> piece(buffer.data(), part);
-    if (!source.ReadAt(data_start + done, piece)) return EntryDataResult::kCorrupt;
+    if (!source.ReadAt(data_start + done, piece)) return EntryDataResult::kTruncated;
     if (const EntryDataResult result = out.Deliver(piece); result != EntryDataResult::kOk) return result;
     done += part;
   }
@@ -81,7 +81,7 @@ EntryDataResult CopyDeflated(ZipSource& source, uint64_t data_start, const ZipEn
   for (;;) {
     if (stream.avail_in == 0 && read < entry.compressed_size) {
       const size_t part = static_cast<size_t>(std::min<uint64_t>(kChunk, entry.compressed_size - read));
-      if (!source.ReadAt(data_start + read, std::span<uint8_t>(input.data(), part))) return EntryDataResult::kCorrupt;
+      if (!source.ReadAt(data_start + read, std::span<uint8_t>(input.data(), part))) return EntryDataResult::kTruncated;
       read += part;
       stream.next_in = input.data();
       stream.avail_in = static_cast<uInt>(part);
@@ -95,7 +95,8 @@ EntryDataResult CopyDeflated(ZipSource& source, uint64_t data_start, const ZipEn
       if (result != EntryDataResult::kOk) return result;
     }
     if (status == Z_STREAM_END) return out.Finish();
-    // Anything else, a stall included (all input used, no end), is a damaged stream.
+    // All the entry's bytes used without the stream's end: the data was cut short.
+    if (status == Z_BUF_ERROR && read == entry.compressed_size && stream.avail_in == 0) return EntryDataResult::kTruncated;
     if (status != Z_OK) return EntryDataResult::kCorrupt;
   }
 }

@@ -9,7 +9,7 @@
 
 namespace corvane {
 
-enum class EntryDataResult { kOk, kCorrupt, kChecksumMismatch, kWriteFailed };
+enum class EntryDataResult { kOk, kCorrupt, kTruncated, kChecksumMismatch, kWriteFailed };
 
 // Receives the entry's content piece by piece; false stops the copy.
 using EntryDataSink = std::function<bool(std::span<const uint8_t> piece)>;

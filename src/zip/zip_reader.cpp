@@ -49,9 +49,36 @@ std::string JoinPath(std::string_view folder, const std::string& relative) {
   return path + relative;
 }
 
-bool IsSupported(const ZipEntry& entry) {
-  if ((entry.flags & kFlagEncrypted) != 0) return false;
-  return entry.method == kMethodStored || entry.method == kMethodDeflated;
+// Why an entry's data cannot be read, when it cannot.
+std::optional<ZipEntryResult> Unreadable(const ZipEntry& entry) {
+  if ((entry.flags & kFlagEncrypted) != 0) return ZipEntryResult::kEncrypted;
+  if (entry.method != kMethodStored && entry.method != kMethodDeflated) return ZipEntryResult::kUnsupportedMethod;
+  return std::nullopt;
+}
+
+bool IsFailure(ZipEntryResult result) {
+  switch (result) {
+    case ZipEntryResult::kExtracted:
+    case ZipEntryResult::kFolder:
+    case ZipEntryResult::kSkipped:
+      return false;
+    case ZipEntryResult::kUnsafeName:
+    case ZipEntryResult::kEncrypted:
+    case ZipEntryResult::kUnsupportedMethod:
+    case ZipEntryResult::kCorrupt:
+    case ZipEntryResult::kTruncated:
+    case ZipEntryResult::kChecksumMismatch:
+    case ZipEntryResult::kDiskFull:
+    case ZipEntryResult::kWriteFailed:
+      return true;
+  }
+  return true;
+}
+
+// A write that failed for want of room: the file system cannot take the rest of the file.
+bool OutOfRoom(const std::string& path, uint64_t remaining) {
+  const std::optional<uint64_t> free_bytes = FreeDiskBytes(FolderOf(path));
+  return free_bytes && *free_bytes < std::max<uint64_t>(remaining, 1);
 }
 
 ZipEntryResult FromDataResult(EntryDataResult result) {
@@ -60,6 +87,8 @@ ZipEntryResult FromDataResult(EntryDataResult result) {
       return ZipEntryResult::kExtracted;
     case EntryDataResult::kCorrupt:
       return ZipEntryResult::kCorrupt;
+    case EntryDataResult::kTruncated:
+      return ZipEntryResult::kTruncated;
     case EntryDataResult::kChecksumMismatch:
       return ZipEntryResult::kChecksumMismatch;
     case EntryDataResult::kWriteFailed:
@@ -99,9 +128,9 @@ int32_t ZipReader::ExtractAll(std::string_view folder, ZipFolders folders, const
         entry_percent.Update(written, entry.uncompressed_size);
         archive_percent.Update(SaturatingAdd(done, written), total);
       };
-      if (ExtractEntry(static_cast<size_t>(position), folder, folders, progress) == ZipEntryResult::kExtracted) {
-        ++extracted;
-      }
+      const ZipEntryResult result = ExtractEntry(static_cast<size_t>(position), folder, folders, progress);
+      if (result == ZipEntryResult::kExtracted) ++extracted;
+      if (IsFailure(result)) NoteFailure(result, entry, folder, folders);
     }
     done = SaturatingAdd(done, entry.uncompressed_size);
     archive_percent.Update(done, total);
@@ -120,7 +149,7 @@ ZipEntryResult ZipReader::ExtractEntry(size_t index, std::string_view folder, Zi
     if (folders == ZipFolders::kRecreate && !CreateFolders(path)) return ZipEntryResult::kWriteFailed;
     return ZipEntryResult::kFolder;
   }
-  if (!IsSupported(entry)) return ZipEntryResult::kUnsupported;
+  if (const std::optional<ZipEntryResult> refused = Unreadable(entry)) return *refused;
   return WriteFile(entry, path, progress);
 }
 
@@ -129,7 +158,7 @@ ZipEntryResult ZipReader::ReadEntry(size_t index, const EntryDataSink& sink) {
   const std::optional<EntryTarget> target = EntryTargetOf(entry, ZipFolders::kFlatten);
   if (!target) return ZipEntryResult::kUnsafeName;
   if (target->is_folder) return ZipEntryResult::kFolder;
-  if (!IsSupported(entry)) return ZipEntryResult::kUnsupported;
+  if (const std::optional<ZipEntryResult> refused = Unreadable(entry)) return *refused;
   const std::optional<uint64_t> data_start = DataStart(entry);
   if (!data_start) return ZipEntryResult::kCorrupt;
   return FromDataResult(CopyEntryData(*source_, *data_start, entry, sink, [](uint64_t) {}));
@@ -140,8 +169,15 @@ ZipEntryResult ZipReader::ExtractEntryTo(size_t index, std::string_view file_pat
   const std::optional<EntryTarget> target = EntryTargetOf(entry, ZipFolders::kFlatten);
   if (!target) return ZipEntryResult::kUnsafeName;
   if (target->is_folder) return ZipEntryResult::kFolder;
-  if (!IsSupported(entry)) return ZipEntryResult::kUnsupported;
+  if (const std::optional<ZipEntryResult> refused = Unreadable(entry)) return *refused;
   return WriteFile(entry, std::string(file_path), {});
+}
+
+void ZipReader::NoteFailure(ZipEntryResult result, const ZipEntry& entry, std::string_view folder, ZipFolders folders) {
+  if (first_failure_) return;
+  std::string path;
+  if (const std::optional<EntryTarget> target = EntryTargetOf(entry, folders)) path = JoinPath(folder, target->relative_path);
+  first_failure_ = ZipFailure{result, EntryNameText(entry), entry.method, std::move(path)};
 }
 
 std::optional<uint64_t> ZipReader::DataStart(const ZipEntry& entry) {
@@ -167,15 +203,18 @@ ZipEntryResult ZipReader::WriteFile(const ZipEntry& entry, const std::string& pa
   const std::string parent = FolderOf(path);
   if (!parent.empty() && !FolderExists(parent) && !CreateFolders(parent)) return ZipEntryResult::kWriteFailed;
   const std::unique_ptr<ReplacementFile> file = ReplacementFile::Create(path);
-  if (!file) return ZipEntryResult::kWriteFailed;
+  if (!file) return OutOfRoom(path, entry.uncompressed_size) ? ZipEntryResult::kDiskFull : ZipEntryResult::kWriteFailed;
   if (progress) progress(0);
   const EntryDataResult result = CopyEntryData(
       *source_, *data_start, entry, [&](std::span<const uint8_t> piece) { return file->Append(piece); },
       [&](uint64_t written) {
         if (progress) progress(written);
       });
-  if (result != EntryDataResult::kOk) return FromDataResult(result);
-  return file->Commit() ? ZipEntryResult::kExtracted : ZipEntryResult::kWriteFailed;
+  const bool written = result == EntryDataResult::kOk ? file->Commit() : result != EntryDataResult::kWriteFailed;
+  if (!written) {
+    return OutOfRoom(path, entry.uncompressed_size - file->Size()) ? ZipEntryResult::kDiskFull : ZipEntryResult::kWriteFailed;
+  }
+  return FromDataResult(result);
 }
 
 }  // namespace corvane

@@ -22,11 +22,22 @@ enum class ZipEntryResult {
   kExtracted,
   kFolder,            // a folder entry: created (recreating folders) or passed over; never counted
   kSkipped,           // the caller answered skip
-  kUnsafeName,        // would land outside the target folder, or cannot be named there
-  kUnsupported,       // encrypted, or a compression method other than stored and deflated
-  kCorrupt,           // damaged headers, ranges or compressed data
-  kChecksumMismatch,  // the content does not match its CRC-32
-  kWriteFailed,       // the file could not be written or put in place
+  kUnsafeName,         // would land outside the target folder, or cannot be named there
+  kEncrypted,
+  kUnsupportedMethod,  // a compression method other than stored and deflated
+  kCorrupt,            // damaged headers, ranges or compressed data
+  kTruncated,          // the entry's data ends early
+  kChecksumMismatch,   // the content does not match its CRC-32
+  kDiskFull,           // the file system has no room left for the file
+  kWriteFailed,        // the file could not be written or put in place
+};
+
+// The first entry that an extraction could not deliver, and why.
+struct ZipFailure {
+  ZipEntryResult result = ZipEntryResult::kCorrupt;
+  std::string entry_name;  // program text, folders as stored
+  uint16_t method = 0;     // the entry's compression method
+  std::string path;        // where it was to be written; empty before a target was known
 };
 
 // The extraction's reports. Any of them may be empty.
@@ -54,8 +65,10 @@ public:
   const std::vector<ZipEntry>& Entries() const { return entries_; }
 
   // Extracts every entry into folder (a program path; created when missing), replacing
-  // existing files without asking. Returns the number of files extracted.
+  // existing files without asking. Returns the number of files extracted; FirstFailure tells
+  // what went wrong with the first entry that failed.
   int32_t ExtractAll(std::string_view folder, ZipFolders folders, const ZipReports& reports);
+  const std::optional<ZipFailure>& FirstFailure() const { return first_failure_; }
 
   // Extracts one entry; progress is told the content bytes written so far.
   ZipEntryResult ExtractEntry(size_t index, std::string_view folder, ZipFolders folders,
@@ -76,9 +89,11 @@ private:
   std::optional<uint64_t> DataStart(const ZipEntry& entry);
   ZipEntryResult WriteFile(const ZipEntry& entry, const std::string& path,
                            const std::function<void(uint64_t written)>& progress);
+  void NoteFailure(ZipEntryResult result, const ZipEntry& entry, std::string_view folder, ZipFolders folders);
 
   std::unique_ptr<ZipSource> source_;
   std::vector<ZipEntry> entries_;
+  std::optional<ZipFailure> first_failure_;
 };
 
 }  // namespace corvane

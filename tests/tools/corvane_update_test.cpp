@@ -148,6 +148,15 @@ TEST_F(CorvaneUpdateTest, AFailedUpdateExitsWithOneAndShowsWhy) {
   }
 }
 
+TEST_F(CorvaneUpdateTest, ARunLogThatCannotBeWrittenIsReportedOnTheConsole) {
+  WriteLauncherDat("http://127.0.0.1:1/");
+  std::filesystem::create_directories(Install() + "ErrorLog.txt");
+  const ToolRun run = Update();
+  EXPECT_EQ(run.exit_code, kExitFailed);
+  EXPECT_THAT(run.err, HasSubstr("corvane update: 无法写入运行日志: " + Install() + "ErrorLog.txt\n"));
+  EXPECT_THAT(run.err, Not(HasSubstr("details in")));
+}
+
 TEST_F(CorvaneUpdateTest, VerboseTellsWhyEachAddressFailed) {
   WriteLauncherDat(server_.Url("/missing/"));
   const ToolRun quiet = Update();

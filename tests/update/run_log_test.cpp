@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
 #include <filesystem>
 
+#include "platform/codepage.h"
 #include "support/scoped_time_zone.h"
+#include "update/ordered_log.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
@@ -41,6 +46,33 @@ TEST(RunLog, LinesEndWithCrLfAndNoLinesWriteNoFile) {
   test::WriteFile(dir / "ErrorLog.txt", "old log that is longer\r\n");
   EXPECT_TRUE(WriteRunLog(dir.Path(), {"x"}));
   EXPECT_EQ(ReadFile(dir / "ErrorLog.txt"), "x\r\n");
+}
+
+// The finisher closes an entry's group while the next entry downloads: lines join in the order of
+// the groups, each group's lines together, whatever order the threads wrote them in.
+TEST(OrderedLog, GroupsJoinInTheirOrderWithTheirLinesTogether) {
+  OrderedLog log;
+  const OrderedLog::Group a = log.Open();
+  log.Add(a, "download a");
+  const OrderedLog::Group b = log.Open();
+  log.Add(b, "download b");
+  log.Add(a, "a unpack failed");
+  log.Close(b);
+  log.AddAlone("run line");
+  log.Add(a, "a reason");
+  log.Close(a);
+  const OrderedLog::Group c = log.Open();
+  log.Add(c, "download c, still open");
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"download a", "a unpack failed", "a reason", "download b", "run line",
+                                                  "download c, still open"}));
+  EXPECT_TRUE(log.Take().empty());
+}
+
+TEST(RunLogFailure, NamesTheFileAndAFullDisk) {
+  TempFolder temp;
+  const std::string folder = temp.Path() + "/";
+  EXPECT_EQ(AnsiToUtf8(RunLogFailure(folder, 10)), "无法写入运行日志: " + folder + "ErrorLog.txt");
+  EXPECT_EQ(AnsiToUtf8(RunLogFailure(folder, SIZE_MAX - 4096)), "无法写入运行日志，磁盘空间不足: " + folder + "ErrorLog.txt");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "update/md5_text.h"
 #include "update/update_check.h"
@@ -159,7 +160,7 @@ TEST(SaveRecords, CreatesTheFolderAndReportsAFileItMayNotReplace) {
   EXPECT_TRUE(inst.Check().RecordsChanged());
   EXPECT_EQ(inst.RecordFile(), before);
   ASSERT_EQ(inst.Host().log.size(), 1u);
-  EXPECT_EQ(inst.Host().log[0], "SaveRecords: data\\update.local");
+  EXPECT_EQ(AnsiToUtf8(inst.Host().log[0]), "无法保存文件记录: data\\update.local");
 }
 
 }  // namespace

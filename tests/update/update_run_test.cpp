@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -213,6 +215,51 @@ TEST_F(UpdateRunTest, NoServerAndNoResolverFailsTheRunWithTheNetworkFault) {
   EXPECT_EQ(run.statuses.back(), "[网络故障]: 域名服务器故障，请稍候再试");
   EXPECT_THAT(AnsiToUtf8(site_.RunLog()), HasSubstr(" [网络故障]: 域名服务器故障\r\n"));
   EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+// Damages the published archive of one entry in place, keeping its size: the download succeeds
+// and the unpacking must say what is wrong.
+void DamageArchive(const std::string& path, const std::function<void(std::string& bytes, size_t directory)>& damage) {
+  std::string bytes = test::ReadFile(path);
+  const size_t directory = bytes.find(std::string("PK\x01\x02", 4));
+  ASSERT_NE(directory, std::string::npos);
+  damage(bytes, directory);
+  test::WriteFile(path, bytes);
+}
+
+TEST_F(UpdateRunTest, AnArchiveThatDoesNotUnpackLogsWhyOnALineOfItsOwn) {
+  struct Case {
+    std::string name;
+    std::function<void(std::string& bytes, size_t directory)> damage;
+    std::string reason;  // UTF-8
+  };
+  const Case cases[] = {
+      {"encrypted", [](std::string& b, size_t d) { b[d + 8] = static_cast<char>(b[d + 8] | 1); }, "文件已加密 (text.txt)"},
+      {"method 12", [](std::string& b, size_t d) { b[d + 10] = 12; }, "不支持的压缩方法 12 (text.txt)"},
+      {"wrong CRC", [](std::string& b, size_t d) { b[d + 16] = static_cast<char>(b[d + 16] ^ 0x55); },
+       "CRC 校验错误 (text.txt)"},
+      {"damaged data", [](std::string& b, size_t) { std::fill(b.begin() + 40, b.begin() + 400, '\xFF'); },
+       "数据已损坏 (text.txt)"},
+      {"no archive", [](std::string& b, size_t) { std::fill(b.begin(), b.end(), 'j'); },
+       "不是完整的 ZIP 压缩包（已截断或损坏）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateSite site;
+    site.Publish({{"data/text.txt", test::CompressibleBytes(40000)}});
+    DamageArchive(site.Tree() + "data/text.txt.zip", c.damage);
+    site.SetUpdateNow("1");
+    HttpTestServer server(ServeFolder(site.Tree()));
+    const RunOutcome run = RunUpdate(server.Url("/"), site.Options());
+    EXPECT_EQ(run.result, UpdateResult::kFailed);
+    const std::string log = AnsiToUtf8(site.RunLog());
+    EXPECT_THAT(log, ::testing::ContainsRegex("data\\\\text.txt 解压缩失败.\r\n[-0-9: .]+ " +
+                                              std::string(c.reason.substr(0, c.reason.find(' '))) + ".*\r\n"));
+    EXPECT_THAT(log, HasSubstr(" " + c.reason + "\r\n"));
+    EXPECT_THAT(run.statuses, ::testing::Contains("data\\text.txt 解压缩失败. " + c.reason));
+    EXPECT_FALSE(site.IsInstalled("data/text.txt"));
+    EXPECT_FALSE(site.IsInstalled("data/text.txt.zip"));
+  }
 }
 
 }  // namespace

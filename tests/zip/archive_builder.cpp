@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace corvane::test {
@@ -40,7 +41,8 @@ std::string BuildArchive(const std::vector<RawEntry>& entries, bool zip64) {
   std::string archive;
   std::vector<Placed> placed;
   for (const RawEntry& entry : entries) {
-    const std::string data = entry.method == 8 ? RawDeflate(entry.content) : entry.content;
+    std::string data = entry.method == 8 ? RawDeflate(entry.content) : entry.content;
+    data.resize(data.size() - std::min(entry.cut_data, data.size()));
     const uint32_t real_crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()), static_cast<uInt>(entry.content.size())));
     const Placed p{archive.size(), entry.crc32.value_or(real_crc), data.size(),

@@ -17,6 +17,7 @@ struct RawEntry {
   std::optional<uint32_t> crc32 = {};          // a wrong value to store instead of the real one
   std::optional<uint64_t> declared_size = {};  // an uncompressed size to claim instead of the real one
   std::optional<uint64_t> header_offset = {};  // a local header offset to claim instead of the real one
+  size_t cut_data = 0;                         // bytes of the stored data left out at its end
 };
 
 // An archive of the entries in order, optionally with every size and offset in ZIP64 records.

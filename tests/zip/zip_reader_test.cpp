@@ -81,8 +81,10 @@ TEST_F(ZipReaderTest, DamagedEntryLeavesTheOldFileAndIsNotCounted) {
       {"deflated, size too large", {.name = "a.txt", .content = content, .method = 8, .declared_size = 5001},
        ZipEntryResult::kCorrupt},
       {"header offset off by one", {.name = "a.txt", .content = content, .header_offset = 1}, ZipEntryResult::kCorrupt},
-      {"encrypted", {.name = "a.txt", .content = content, .flags = 1}, ZipEntryResult::kUnsupported},
-      {"method 12", {.name = "a.txt", .content = content, .method = 12}, ZipEntryResult::kUnsupported},
+      {"deflated, data cut short", {.name = "a.txt", .content = content, .method = 8, .cut_data = 10},
+       ZipEntryResult::kTruncated},
+      {"encrypted", {.name = "a.txt", .content = content, .flags = 1}, ZipEntryResult::kEncrypted},
+      {"method 12", {.name = "a.txt", .content = content, .method = 12}, ZipEntryResult::kUnsupportedMethod},
   };
   for (const Case& c : cases) {
     TempFolder temp;
@@ -92,6 +94,9 @@ TEST_F(ZipReaderTest, DamagedEntryLeavesTheOldFileAndIsNotCounted) {
     ASSERT_TRUE(reader) << c.what;
     EXPECT_EQ(reader->ExtractEntry(0, temp.Path(), ZipFolders::kRecreate, {}), c.result) << c.what;
     EXPECT_EQ(reader->ExtractAll(temp.Path(), ZipFolders::kRecreate, {}), 0) << c.what;
+    ASSERT_TRUE(reader->FirstFailure()) << c.what;
+    EXPECT_EQ(reader->FirstFailure()->result, c.result) << c.what;
+    EXPECT_EQ(reader->FirstFailure()->entry_name, "a.txt") << c.what;
     EXPECT_EQ(ReadFile(temp / "a.txt"), "good old content") << c.what;
     EXPECT_EQ(TreeBelow(temp.Path()), (std::set<std::string>{"a.txt", "a.zip"})) << c.what;
   }

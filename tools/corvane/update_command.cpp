@@ -146,6 +146,9 @@ int RunUpdateCommand(const std::vector<std::string>& args) {
   UpdateJob job;
   job.options = std::move(*options);
   if (line.Has("verbose")) job.options.debug_output = PrintRunAccount;
+  job.options.log_not_written = [](const std::string& reason) {
+    std::fprintf(stderr, "corvane update: %s\n", PrintableText(AnsiToUtf8(reason)).c_str());
+  };
   job.mode = zone ? 1 : 0;
   job.base_url = settings.ClientCommon;
   job.record_file = RecordFileNameFor(0, 0);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "zip/zip_reader.h"
+
+namespace corvane {
+
+// Why an archive yielded no file, for the run log's own line (code page 936): the archive could
+// not be opened (reader null), held no file, or the first entry that failed and its reason.
+std::string UnpackFailureText(const ZipReader* reader);
+
+}  // namespace corvane
