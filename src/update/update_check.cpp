@@ -31,6 +31,14 @@ std::string WithFinalSeparator(std::string folder) {
   return folder;
 }
 
+// Stamps have two-second steps: a file changed within two seconds of its verification can keep
+// its stamp. Only a file last written clearly before its record was can rest on the record.
+bool ClearlyOlder(const std::string& path, std::optional<uint64_t> record_written) {
+  constexpr uint64_t kTwoSeconds = 20'000'000;  // in 100-ns units
+  const std::optional<uint64_t> file_written = FileLastWriteTime(path);
+  return record_written && file_written && *file_written + kTwoSeconds <= *record_written;
+}
+
 bool EnsureFolderOf(const std::string& path) {
   const std::string folder = FolderOf(path);
   return folder.empty() || CreateFolders(folder);
@@ -85,9 +93,10 @@ void TUpdateCheck::LoadRecords() {
   const std::string record_path = PathOf(record_file_name_);
   if (!FileExists(record_path)) return;
   std::string error_text;
+  const std::optional<uint64_t> written = FileLastWriteTime(record_path);
   const std::optional<std::string> text = ReadFileText(record_path, kMaxRecordFileBytes, error_text);
   if (!text) return;
-  ForEachLine(*text, [this](std::string_view line) {
+  ForEachLine(*text, [this, written](std::string_view line) {
     std::optional<TLocalFileInfo> record = ParseRecordLine(line);
     // Unsafe names cannot match an accepted entry; the first record of a name wins.
     if (!record || !IsSafeRelativePath(record->FileName) || records_.Find(record->FileName)) return;
@@ -95,7 +104,7 @@ void TUpdateCheck::LoadRecords() {
     // One look at the file in the usual case: -1 is either no file or a date beyond MS-DOS stamps.
     const int32_t stamp = FileModificationStamp(path);
     if (stamp != -1 || FileExists(path)) {
-      if (stamp != record->Stamp) {
+      if (stamp != record->Stamp || !ClearlyOlder(path, written)) {
         record->FileHash = Digest(path);
         record->Stamp = stamp;
         records_changed_ = true;

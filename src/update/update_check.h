@@ -38,7 +38,8 @@ public:
   bool StoreLocalManifest(std::string_view body);
   // True when the local copy parses to a list of at least one element, which is kept.
   bool LoadLocalManifest();
-  // Fills the record table from the record file, digesting again only files whose stamp changed.
+  // Fills the record table from the record file, digesting again only files whose stamp changed
+  // or that were not written clearly (two seconds) before the record file.
   void LoadRecords();
   // Checks every manifest entry; fills pending with the entries to fetch (Stamp holding the
   // Size). Raises EInvalidCast for a malformed entry.

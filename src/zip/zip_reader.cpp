@@ -1,10 +1,12 @@
 #include "zip/zip_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <optional>
 
 #include "platform/fs.h"
+#include "platform/local_time.h"
 #include "zip/replacement_file.h"
 #include "zip/zip_directory.h"
 #include "zip/zip_entry_data.h"
@@ -73,6 +75,21 @@ bool IsFailure(ZipEntryResult result) {
       return true;
   }
   return true;
+}
+
+// The entry's MS-DOS stamp (local time) as a file time; nothing for a stamp that names no day.
+std::optional<uint64_t> FileTimeOfStamp(uint32_t dos_stamp) {
+  using namespace std::chrono;
+  const year_month_day day{year{1980 + static_cast<int>(dos_stamp >> 25)}, month{(dos_stamp >> 21) & 0x0F},
+                           std::chrono::day{(dos_stamp >> 16) & 0x1F}};
+  const uint32_t hours = (dos_stamp >> 11) & 0x1F;
+  const uint32_t minutes = (dos_stamp >> 5) & 0x3F;
+  const uint32_t seconds = (dos_stamp & 0x1F) * 2;
+  if (!day.ok() || hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+  const int64_t local_seconds = sys_days{day}.time_since_epoch().count() * int64_t{86400} + hours * 3600 + minutes * 60 + seconds;
+  const uint64_t utc = LocalFileTimeToFileTime(FileTimeFromUnix(local_seconds));
+  if (utc == 0) return std::nullopt;
+  return utc;
 }
 
 // A write that failed for want of room: the file system cannot take the rest of the file.
@@ -213,6 +230,11 @@ ZipEntryResult ZipReader::WriteFile(const ZipEntry& entry, const std::string& pa
   const bool written = result == EntryDataResult::kOk ? file->Commit() : result != EntryDataResult::kWriteFailed;
   if (!written) {
     return OutOfRoom(path, entry.uncompressed_size - file->Size()) ? ZipEntryResult::kDiskFull : ZipEntryResult::kWriteFailed;
+  }
+  // The file keeps the time it had when it was packed, as unzip does: a stamp from the moment of
+  // unpacking would hide a change made in the next two seconds from the update's records.
+  if (result == EntryDataResult::kOk) {
+    if (const std::optional<uint64_t> time = FileTimeOfStamp(entry.dos_stamp)) SetFileLastWriteTime(path, *time);
   }
   return FromDataResult(result);
 }

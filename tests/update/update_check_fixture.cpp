@@ -47,9 +47,15 @@ void Installation::PublishManifest(const std::vector<ManifestItem>& items) const
   Install("data\\update.json", ManifestJson(items));
 }
 
+constexpr uint64_t kTenSeconds = 100'000'000;  // in 100-ns units
+
 void Installation::WriteRecords(const std::vector<std::pair<std::string, std::string>>& file_and_hash) const {
   std::string content;
   for (const auto& [file, hash] : file_and_hash) {
+    // Written some seconds before their records, as the files of a finished run are.
+    if (const std::optional<uint64_t> written = FileLastWriteTime(folder_ + file)) {
+      SetFileLastWriteTime(folder_ + file, *written - kTenSeconds);
+    }
     content += FormatRecordLine(TLocalFileInfo{file, hash, Stamp(file), false}) + "\r\n";
   }
   Install("data\\update.local", content);

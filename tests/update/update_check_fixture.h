@@ -52,7 +52,8 @@ public:
   int32_t Stamp(const std::string& file) const;
 
   void PublishManifest(const std::vector<ManifestItem>& items) const;
-  // A record line per file with its current stamp and the given hash.
+  // A record line per file with the given hash and its stamp, after its time has been moved ten
+  // seconds back.
   void WriteRecords(const std::vector<std::pair<std::string, std::string>>& file_and_hash) const;
   std::string RecordFile() const { return Content("data\\update.local"); }
 

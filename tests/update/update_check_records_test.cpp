@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "update/md5_text.h"
+#include "update/record_lines.h"
 #include "update/update_check.h"
 #include "update_check_fixture.h"
 
@@ -66,6 +67,43 @@ TEST(LoadRecords, ATouchedFileIsDigestedAgainStaysValidAndTheRecordsAreRewritten
   ASSERT_TRUE(inst.Check().SaveRecords());
   EXPECT_EQ(inst.RecordFile(), "a.dat=" + Md5Text("alpha") + "-" + std::to_string(touched) + "\r\nb.dat=" +
                                    Md5Text("beta") + "-" + std::to_string(inst.Stamp("b.dat")) + "\r\n");
+}
+
+// A file changed within two seconds of its verification may keep its stamp: only a file written
+// clearly before its record file rests on the record; any other is digested again.
+TEST(LoadRecords, AFileNotClearlyOlderThanItsRecordIsDigestedAgain) {
+  constexpr int64_t kSecond = 10'000'000;  // in 100-ns units
+  struct Case {
+    const char* name;
+    int64_t record_after_file;  // the record file's time minus the damaged file's
+    bool digested;
+  };
+  const Case cases[] = {
+      {"record ten seconds later", 10 * kSecond, false},
+      {"record two seconds later", 2 * kSecond, false},
+      {"record 1.9 seconds later", 19 * kSecond / 10, true},
+      {"record in the same moment", 0, true},
+      {"file changed after the record", -kSecond, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation inst;
+    inst.Install("a.dat", "alpha");
+    const uint64_t file_time = FileTimeFromUnix(1700000000);  // an even second: one stamp window
+    ASSERT_TRUE(SetFileLastWriteTime(inst.Folder() + "a.dat", file_time));
+    inst.Install("data\\update.local", FormatRecordLine({"a.dat", Md5Text("alpha"), inst.Stamp("a.dat"), false}) + "\r\n");
+    ASSERT_TRUE(SetFileLastWriteTime(inst.Folder() + "data\\update.local", file_time + kSecond + c.record_after_file));
+    // Damaged within the stamp's two seconds.
+    inst.Install("a.dat", "omega");
+    ASSERT_TRUE(SetFileLastWriteTime(inst.Folder() + "a.dat", file_time + kSecond));
+    inst.PublishManifest({{"a.dat", Md5Text("alpha"), 5}});
+    ASSERT_TRUE(inst.Check().LoadLocalManifest());
+    inst.Check().LoadRecords();
+    EXPECT_EQ(inst.Check().DigestCount(), c.digested ? 1 : 0);
+    std::vector<TLocalFileInfo> pending;
+    inst.Check().ScanManifest(pending);
+    EXPECT_EQ(pending.size(), c.digested ? 1u : 0u);
+  }
 }
 
 TEST(LoadRecords, ReadsLenientlyAndKeepsTheFirstRecordOfAName) {
