@@ -81,7 +81,7 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
     if (IsShellLibrary(file)) KillProcessesByName(kShellProgram);
     int64_t archive_size = -1;
     std::string failure;
-    if (UnpackEntry(local, archive_size, failure) == 0) {
+    if (UnpackEntry(local, FileNameOf(file), archive_size, failure) == 0) {
       LogEntryLine(group, update_text::UnpackFailedLog(file));
       LogEntryLine(group, failure);
       PostStatus(update_text::UnpackFailedLog(file) + " " + failure);
@@ -101,23 +101,46 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
   return ok;
 }
 
-// Extracts every entry of the archive into its own folder, without the stored folders.
-int32_t TUpdateThread::UnpackEntry(const std::string& archive, int64_t& archive_size, std::string& failure) {
+// Extracts the archive of file (its name, without folders) into the archive's folder. Only the
+// file itself may come out: an archive holding anything else is refused before a byte is written.
+int32_t TUpdateThread::UnpackEntry(const std::string& archive, const std::string& file_name, int64_t& archive_size,
+                                   std::string& failure) {
   std::unique_ptr<ZipReader> reader = ZipReader::Open(archive);
   if (reader == nullptr) {
     failure = UnpackFailureText(nullptr);
     return 0;
   }
   archive_size = static_cast<int64_t>(reader->ArchiveSize());
-  ZipReports reports;
-  reports.OnEntry = [this](const std::string& name, int32_t position, int32_t count) {
-    if (StopRequested()) return ZipEntryAnswer::kSkip;
-    PostFinishStatus(update_text::Unpacking(FileNameOf(name), position, count));
-    return ZipEntryAnswer::kExtract;
-  };
-  reports.OnEntryProgress = [this](int32_t percent) { PostFinishProgress(static_cast<uint32_t>(percent), 100); };
-  const int32_t extracted = reader->ExtractAll(FolderOf(archive), ZipFolders::kFlatten, reports);
-  if (extracted == 0) failure = UnpackFailureText(reader.get());
+  const std::vector<ZipEntry>& entries = reader->Entries();
+  for (const ZipEntry& entry : entries) {
+    if (!IsFolderEntry(entry) && !EntryNameIs(entry, file_name)) {
+      failure = ForeignEntryText(EntryNameText(entry));
+      return 0;
+    }
+  }
+  const std::string target = FolderOf(archive) + file_name;
+  const auto count = static_cast<int32_t>(entries.size());
+  int32_t extracted = 0;
+  for (int32_t position = 0; position < count && !StopRequested(); ++position) {
+    const ZipEntry& entry = entries[static_cast<size_t>(position)];
+    if (IsFolderEntry(entry)) continue;
+    PostFinishStatus(update_text::Unpacking(FileNameOf(EntryNameText(entry)), position, count));
+    int32_t shown = -1;
+    const auto progress = [&](uint64_t written) {
+      const uint64_t size = entry.uncompressed_size;
+      const auto percent = static_cast<int32_t>(size == 0 || written >= size ? 100 : written * 100 / size);
+      if (percent <= shown) return;
+      shown = percent;
+      PostFinishProgress(static_cast<uint32_t>(percent), 100);
+    };
+    const ZipEntryResult result = reader->ExtractEntryTo(static_cast<size_t>(position), target, progress);
+    if (result == ZipEntryResult::kExtracted) {
+      ++extracted;
+    } else if (failure.empty()) {
+      failure = EntryFailureText({result, EntryNameText(entry), entry.method, target});
+    }
+  }
+  if (extracted == 0 && failure.empty()) failure = UnpackFailureText(reader.get());
   return extracted;
 }
 

@@ -38,8 +38,11 @@ std::string ReasonOf(const ZipFailure& failure) {
 std::string UnpackFailureText(const ZipReader* reader) {
   if (reader == nullptr) return Text("不是完整的 ZIP 压缩包（已截断或损坏）");
   if (!reader->FirstFailure()) return Text("压缩包中没有文件");
-  const ZipFailure& failure = *reader->FirstFailure();
-  return ReasonOf(failure) + " (" + failure.entry_name + ")";
+  return EntryFailureText(*reader->FirstFailure());
 }
+
+std::string EntryFailureText(const ZipFailure& failure) { return ReasonOf(failure) + " (" + failure.entry_name + ")"; }
+
+std::string ForeignEntryText(const std::string& entry_name) { return Text("压缩包中有不属于该文件的内容: ") + entry_name; }
 
 }  // namespace corvane

@@ -127,7 +127,8 @@ private:
   void PostFinishStatus(const std::string& text);
   void PostFinishProgress(uint32_t position, uint32_t maximum);
   // Without a file extracted, failure tells why.
-  int32_t UnpackEntry(const std::string& archive, int64_t& archive_size, std::string& failure);
+  int32_t UnpackEntry(const std::string& archive, const std::string& file_name, int64_t& archive_size,
+                      std::string& failure);
   bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
                     ProgressBase base, const std::string& start_log_line, OrderedLog::Group group);
 

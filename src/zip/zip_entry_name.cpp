@@ -106,6 +106,22 @@ std::optional<EntryTarget> EntryTargetOf(const ZipEntry& entry, ZipFolders folde
   return target;
 }
 
+bool IsFolderEntry(const ZipEntry& entry) {
+  return !entry.raw_name.empty() && (entry.raw_name.back() == '/' || entry.raw_name.back() == '\\');
+}
+
+bool EntryNameIs(const ZipEntry& entry, std::string_view file_name) {
+  const std::u16string wanted = AnsiToWide(file_name);
+  const auto last_component = [](const std::u16string& name) {
+    const size_t separator = name.find_last_of(u"/\\");
+    return separator == std::u16string::npos ? name : name.substr(separator + 1);
+  };
+  if ((entry.flags & zip_format::kFlagUtf8Name) != 0) return last_component(Utf8ToWide(entry.raw_name)) == wanted;
+  const std::u16string as_utf8 = Utf8ToWide(entry.raw_name);
+  const bool well_formed_utf8 = WideToUtf8(as_utf8) == entry.raw_name;
+  return last_component(AnsiToWide(entry.raw_name)) == wanted || (well_formed_utf8 && last_component(as_utf8) == wanted);
+}
+
 std::optional<std::string> EncodeEntryName(std::string_view program_path) {
   const std::optional<SplitName> split = SplitSafely(AnsiToWide(program_path));
   if (!split || split->is_folder || split->components.empty()) return std::nullopt;

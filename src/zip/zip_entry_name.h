@@ -26,6 +26,13 @@ struct EntryTarget {
 // file name may hold or a device name, or names something code page 936 cannot write.
 std::optional<EntryTarget> EntryTargetOf(const ZipEntry& entry, ZipFolders folders);
 
+// Whether the entry names a folder (its name ends with a separator).
+bool IsFolderEntry(const ZipEntry& entry);
+
+// Whether the entry's name, without its folders, is file_name (program text): read as flagged, or,
+// unflagged, as code page 936 or as UTF-8 (Info-ZIP on Linux stores UTF-8 without the flag).
+bool EntryNameIs(const ZipEntry& entry, std::string_view file_name);
+
 // The stored form of a program path given to the writer: UTF-8 with "/" between folders.
 // Nothing when the path would not pass EntryTargetOf as a file.
 std::optional<std::string> EncodeEntryName(std::string_view program_path);

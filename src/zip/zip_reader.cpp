@@ -181,13 +181,12 @@ ZipEntryResult ZipReader::ReadEntry(size_t index, const EntryDataSink& sink) {
   return FromDataResult(CopyEntryData(*source_, *data_start, entry, sink, [](uint64_t) {}));
 }
 
-ZipEntryResult ZipReader::ExtractEntryTo(size_t index, std::string_view file_path) {
+ZipEntryResult ZipReader::ExtractEntryTo(size_t index, std::string_view file_path,
+                                         const std::function<void(uint64_t written)>& progress) {
   const ZipEntry& entry = entries_.at(index);
-  const std::optional<EntryTarget> target = EntryTargetOf(entry, ZipFolders::kFlatten);
-  if (!target) return ZipEntryResult::kUnsafeName;
-  if (target->is_folder) return ZipEntryResult::kFolder;
+  if (IsFolderEntry(entry)) return ZipEntryResult::kFolder;
   if (const std::optional<ZipEntryResult> refused = Unreadable(entry)) return *refused;
-  return WriteFile(entry, std::string(file_path), {});
+  return WriteFile(entry, std::string(file_path), progress);
 }
 
 void ZipReader::NoteFailure(ZipEntryResult result, const ZipEntry& entry, std::string_view folder, ZipFolders folders) {

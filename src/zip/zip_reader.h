@@ -78,9 +78,10 @@ public:
   // a failed entry may be kept. kFolder for a folder entry.
   ZipEntryResult ReadEntry(size_t index, const EntryDataSink& sink);
 
-  // Extracts a file entry to file_path whatever its stored name says; an entry whose name is
-  // unsafe is refused as ExtractEntry refuses it.
-  ZipEntryResult ExtractEntryTo(size_t index, std::string_view file_path);
+  // Extracts a file entry to file_path whatever its stored name says: the caller has chosen the
+  // entry by its name. A folder entry writes nothing.
+  ZipEntryResult ExtractEntryTo(size_t index, std::string_view file_path,
+                                const std::function<void(uint64_t written)>& progress = {});
 
 private:
   ZipReader(std::unique_ptr<ZipSource> source, std::vector<ZipEntry> entries)

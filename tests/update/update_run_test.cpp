@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <set>
@@ -15,6 +16,7 @@
 #include "support/http_test_server.h"
 #include "update/md5_text.h"
 #include "update/update_run_fixture.h"
+#include "zip/archive_builder.h"
 
 namespace corvane {
 namespace {
@@ -259,6 +261,55 @@ TEST_F(UpdateRunTest, AnArchiveThatDoesNotUnpackLogsWhyOnALineOfItsOwn) {
     EXPECT_THAT(run.statuses, ::testing::Contains("data\\text.txt 解压缩失败. " + c.reason));
     EXPECT_FALSE(site.IsInstalled("data/text.txt"));
     EXPECT_FALSE(site.IsInstalled("data/text.txt.zip"));
+  }
+}
+
+// The archive of one entry may hold that file only, named in code page 936 or in UTF-8 with or
+// without the flag (Info-ZIP on Linux leaves it out); anything else is refused before a byte of
+// it is written.
+TEST(EntryArchive, HoldsTheFileUnderItsNameInEitherCodingAndNothingElse) {
+  const std::string content = "the content of the file";
+  const std::string gbk = Utf8ToAnsi("名字.txt");
+  struct Case {
+    std::string name;
+    std::vector<test::RawEntry> entries;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"UTF-8 without the flag", {{.name = "名字.txt", .content = content}}, true},
+      {"UTF-8 with the flag", {{.name = "名字.txt", .content = content, .flags = 0x0800}}, true},
+      {"code page 936", {{.name = gbk, .content = content}}, true},
+      {"below a folder", {{.name = "data/", .content = ""}, {.name = "data/名字.txt", .content = content, .method = 8}}, true},
+      {"another name", {{.name = "other.txt", .content = content}}, false},
+      {"the file and another", {{.name = "名字.txt", .content = content}, {.name = "evil.dll", .content = "x"}}, false},
+      {"another and the file", {{.name = "evil.dll", .content = "x"}, {.name = "名字.txt", .content = content}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string archive = test::BuildArchive(c.entries);
+    const std::string manifest = R"([{"File":"data\\名字.txt","Hash":")" + Md5Text(content) + R"(","Size":)" +
+                                 std::to_string(archive.size()) + R"(,"IsZip":true}])";
+    HttpTestServer server([&](const HttpTestRequest& request) {
+      return test::TextResponse(request.target == "/update.json" ? manifest : archive);
+    });
+    UpdateSite site;
+    site.SetUpdateNow("1");
+    const RunOutcome run = RunUpdate(server.Url("/"), site.Options());
+    EXPECT_EQ(run.result, c.accepted ? UpdateResult::kFetched : UpdateResult::kFailed);
+    EXPECT_EQ(site.IsInstalled("data/名字.txt"), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(site.Installed("data/名字.txt"), content);
+    }
+    std::set<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(site.Folder() + "data")) {
+      left.insert(item.path().filename().string());
+    }
+    std::set<std::string> expected = {"update.json", "update.local"};
+    if (c.accepted) expected.insert("名字.txt");
+    EXPECT_EQ(left, expected);
+    if (!c.accepted) {
+      EXPECT_THAT(AnsiToUtf8(site.RunLog()), HasSubstr("压缩包中有不属于该文件的内容: "));
+    }
   }
 }
 
