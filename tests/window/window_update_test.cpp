@@ -10,6 +10,7 @@
 #include "support/http_test_responses.h"
 #include "ui/messages.h"
 #include "ui/post_message.h"
+#include "ui/status_text.h"
 #include "update/md5_text.h"
 #include "window/window_fixture.h"
 
@@ -133,6 +134,25 @@ TEST_F(WindowUpdateTest, ClosingDuringARunStopsItAndEndsTheApplication) {
   EXPECT_FALSE(system_.LastScreen()->visible);
   EXPECT_EQ(site_.UpdateNow(), "1") << "the next start goes on with the update";
   EXPECT_TRUE(TracedStartingWith("result ").empty());
+}
+
+TEST_F(WindowUpdateTest, TheRefreshTimerShowsWhatTheMessagesStoredUnsignedAndWhole) {
+  InstallAll();
+  site_.SetUpdateNow("0");
+  StartWindow();
+  RunUntilIdle();
+  const TZrProgress& total = form_->Controls().ZrPTotal;
+  const TZrLabel& status = form_->Controls().LBStatus;
+  PostMessage(form_->Handle(), WM_TOTALPROGRESS, 3000000000u, 4000000000u);
+  PostMessage(form_->Handle(), WM_SPEED, 204800, 1000);
+  PostMessage(form_->Handle(), WM_SPEED, 999999, 0);  // no time: ignored
+  PostStatusText(form_->Handle(), Utf8ToAnsi("正在下载: x"));
+  RunUntil([&] { return total.Position() == 3000000000 && WideToUtf8(status.WideText()).starts_with("正在下载"); });
+  EXPECT_EQ(total.Max(), 4000000000);
+  EXPECT_EQ(WideToUtf8(status.WideText()), "正在下载: x" + std::string(19, ' ') + " 下载速度： 200.00 KB/S");
+  PostStatusText(form_->Handle(), "");
+  RunUntil([&] { return WideToUtf8(status.WideText()).starts_with(" "); });
+  EXPECT_EQ(form_->StatusText(), "");
 }
 
 }  // namespace
