@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/required_peer.h"
 #include "support/temp_folder.h"
 
 namespace corvane::test {
@@ -54,8 +55,7 @@ private:
 
 }  // namespace corvane::test
 
-// Skips the current test when nginx is missing.
-#define CORVANE_SKIP_WITHOUT_NGINX()                                                               \
-  if (::corvane::test::NginxFixture::Executable().empty())                                         \
-  GTEST_SKIP() << "nginx is not installed (Debian package nginx-light; scripts/install-deps); "   \
-                  "skipping the test against a real peer"
+// Skips the current test when nginx is missing, or fails it where peers are required.
+#define CORVANE_SKIP_WITHOUT_NGINX()                                           \
+  CORVANE_REQUIRE_PEER(!::corvane::test::NginxFixture::Executable().empty(),  \
+                       "nginx is not installed (Debian package nginx-light; scripts/install-deps)")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json/json_parser.h"
+#include "support/required_peer.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
 #include "update/manifest_check.h"
@@ -74,10 +75,9 @@ std::optional<std::string> ShellOutput(const std::string& command) {
   return out;
 }
 
-bool HaveTool(const std::string& name) { return ShellOutput("command -v " + name + " >/dev/null").has_value(); }
-
 TEST(CorvanePublish, OtherJsonAndZipToolsReadTheTree) {
-  if (!HaveTool("jq") || !HaveTool("unzip")) GTEST_SKIP() << "jq and unzip are needed";
+  CORVANE_REQUIRE_PEER(test::ProgramOnPath("jq") && test::ProgramOnPath("unzip"),
+                       "jq and unzip are needed (scripts/install-deps)");
   TempFolder dir;
   WriteGame(dir / "game");
   ASSERT_EQ(RunTool({"publish", dir / "game", dir / "out", "--package"}, dir.Path()).exit_code, 0);

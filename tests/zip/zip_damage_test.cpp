@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
 #include "zip/archive_builder.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_files.h"
@@ -15,9 +17,6 @@ namespace {
 
 using test::BuildArchive;
 using test::RawEntry;
-using test::ReadFile;
-using test::TempFolder;
-using test::TreeBelow;
 
 std::unique_ptr<ZipReader> OpenBytes(const std::string& bytes) {
   return ZipReader::Open(std::make_unique<ZipMemorySource>(bytes));
@@ -62,22 +61,34 @@ TEST(DamagedArchive, GarbageIsNotAnArchive) {
   EXPECT_TRUE(OpenBytes(zip64));
 }
 
-// A damaged archive may yield fewer files, never a wrong one: whatever lands in the folder has
-// the content of one of the original entries, and nothing lands outside it.
-void ExpectOnlyTrueContent(const std::string& damaged, const std::set<std::string>& contents, const std::string& root,
-                           const std::string& what) {
+// Whether the entry's place below a folder, as extraction would join it, stays inside it.
+bool StaysInside(const ZipEntry& entry) {
+  const std::optional<EntryTarget> target = EntryTargetOf(entry, ZipFolders::kRecreate);
+  if (!target) return true;  // refused: nothing is written
+  std::string relative = target->relative_path;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const std::filesystem::path root("/root");
+  const std::filesystem::path joined = (root / relative).lexically_normal();
+  const auto [mismatch, unused] = std::mismatch(root.begin(), root.end(), joined.begin(), joined.end());
+  return mismatch == root.end() && joined != root;
+}
+
+// A damaged archive may yield fewer files, never a wrong one: whatever the reader delivers has
+// the content of one of the original entries and a place inside the target folder. Read in
+// memory through the same checks as extraction, so thousands of damaged copies cost no disk.
+void ExpectOnlyTrueContent(const std::string& damaged, const std::set<std::string>& contents, const std::string& what) {
   const auto reader = OpenBytes(damaged);
   if (!reader) return;
-  const int32_t extracted = reader->ExtractAll(root + "out", ZipFolders::kRecreate, {});
-  int32_t files = 0;
-  for (const std::string& item : TreeBelow(root)) {
-    ASSERT_TRUE(item.starts_with("out/")) << what << ": " << item;
-    if (item.back() == '/') continue;
-    ++files;
-    EXPECT_EQ(contents.count(ReadFile(root + item)), 1u) << what << ": " << item;
+  for (size_t i = 0; i < reader->Entries().size(); ++i) {
+    std::string content;
+    const ZipEntryResult result = reader->ReadEntry(i, [&](std::span<const uint8_t> piece) {
+      content.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+      return true;
+    });
+    if (result != ZipEntryResult::kExtracted) continue;
+    EXPECT_EQ(contents.count(content), 1u) << what << ": entry " << i;
+    EXPECT_TRUE(StaysInside(reader->Entries()[i])) << what << ": entry " << i;
   }
-  EXPECT_LE(files, extracted) << what;
-  std::filesystem::remove_all(root + "out");
 }
 
 TEST(DamagedArchive, TruncatedOrFlippedArchiveNeverYieldsWrongContent) {
@@ -87,7 +98,6 @@ TEST(DamagedArchive, TruncatedOrFlippedArchiveNeverYieldsWrongContent) {
       {.name = "c.bin", .content = test::NoisyBytes(300, 5), .method = 8},
   };
   const std::set<std::string> contents = {entries[0].content, entries[1].content, entries[2].content};
-  TempFolder temp;
   for (bool zip64 : {false, true}) {
     const std::string archive = BuildArchive(entries, zip64);
     for (size_t length = 0; length < archive.size(); ++length) {
@@ -97,7 +107,7 @@ TEST(DamagedArchive, TruncatedOrFlippedArchiveNeverYieldsWrongContent) {
       for (unsigned char mask : {0x01, 0xFF}) {
         std::string damaged = archive;
         damaged[pos] = static_cast<char>(damaged[pos] ^ mask);
-        ExpectOnlyTrueContent(damaged, contents, temp.Path(), "byte " + std::to_string(pos) + " mask " + std::to_string(mask));
+        ExpectOnlyTrueContent(damaged, contents, "byte " + std::to_string(pos) + " mask " + std::to_string(mask));
       }
     }
   }

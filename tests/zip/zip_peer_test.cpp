@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "support/required_peer.h"
 #include "support/temp_folder.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_files.h"
@@ -28,8 +29,6 @@ int RunShell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-bool HaveTool(const char* name) { return RunShell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0; }
 
 struct TreeFile {
   std::string native_name;  // "/" between folders, UTF-8
@@ -61,7 +60,7 @@ void ExpectTree(const std::string& root, const std::string& what) {
 }
 
 TEST(ZipPeer, UnzipAcceptsWhatOurWriterMakes) {
-  if (!HaveTool("unzip")) GTEST_SKIP() << "unzip is not installed";
+  CORVANE_REQUIRE_PEER(test::ProgramOnPath("unzip"), "unzip is not installed (scripts/install-deps)");
   const struct {
     ZipMethod method;
     bool zip64;
@@ -86,7 +85,7 @@ TEST(ZipPeer, UnzipAcceptsWhatOurWriterMakes) {
 }
 
 TEST(ZipPeer, OurReaderReadsWhatZipMakes) {
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+  CORVANE_REQUIRE_PEER(test::ProgramOnPath("zip"), "zip is not installed (scripts/install-deps)");
   const struct {
     const char* what;
     const char* options;
@@ -104,7 +103,7 @@ TEST(ZipPeer, OurReaderReadsWhatZipMakes) {
 }
 
 TEST(ZipPeer, OurReaderReadsStreamedZipWithDataDescriptors) {
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+  CORVANE_REQUIRE_PEER(test::ProgramOnPath("zip"), "zip is not installed (scripts/install-deps)");
   TempFolder temp;
   const std::string content = test::TextBytes(300000);
   WriteFile(temp / "in.txt", content);

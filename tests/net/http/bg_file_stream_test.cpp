@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/required_peer.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
@@ -146,7 +147,7 @@ TEST(BGFileStream, PlacesBlocksBeyondTwoAndFourGiB) {
 
 TEST(BGFileStream, ReportsABlockThatCouldNotBeWritten) {
   struct stat st{};
-  if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+  CORVANE_REQUIRE_PEER(::stat("/dev/full", &st) == 0, "/dev/full is missing");
   int calls = 0;
   TBGFileStream writer("/dev/full", [&](TBGFileStream&, int64_t) { ++calls; }, {});
   ASSERT_TRUE(writer.IsOpen());

@@ -18,14 +18,19 @@ using test::NginxOptions;
 using test::ReadFile;
 using test::TempFolder;
 
-TEST(HttpDownloadNginx, FetchesSixtyFourMiBOverFiveConnectionsWithItsDate) {
-  CORVANE_SKIP_WITHOUT_NGINX();
 #ifdef CORVANE_SLOW_SANITIZER
-  GTEST_SKIP() << "64 MiB through the thread sanitizer takes too long; the scripted-server tests cover the same paths";
+// Sixty-four MiB through the thread sanitizer is slow; a quarter of it still spreads four
+// ranges over the connections.
+constexpr size_t kContentMiB = 16;
+#else
+constexpr size_t kContentMiB = 64;
 #endif
+
+TEST(HttpDownloadNginx, FetchesItsContentOverFiveConnectionsWithItsDate) {
+  CORVANE_SKIP_WITHOUT_NGINX();
   const TempFolder root;
   const TempFolder dir;
-  const std::string content = test::FileContent(64 * 1048576, 7);
+  const std::string content = test::FileContent(kContentMiB * 1048576, 7);
   test::WriteFile(root / "client.pak", content);
   // A whole second: HTTP dates carry no fraction.
   ASSERT_TRUE(SetFileLastWriteTime(root / "client.pak", FileTimeFromUnix(1600000000)));
@@ -40,9 +45,10 @@ TEST(HttpDownloadNginx, FetchesSixtyFourMiBOverFiveConnectionsWithItsDate) {
   EXPECT_TRUE(ReadFile(dir / "client.pak") == content);
   EXPECT_EQ(FileLastWriteTime(dir / "client.pak"), FileLastWriteTime(root / "client.pak"));
   EXPECT_FALSE(FileExists(dir / "client.pak.!dl"));
-  // The probe and sixteen ranges of four MiB, and any tails taken over from slower workers.
-  const std::string log = nginx.WaitForAccessLog(17);
-  EXPECT_GE(std::count(log.begin(), log.end(), '\n'), 17) << log;
+  // The probe and a range for every four MiB.
+  const size_t requests = 1 + kContentMiB / 4;
+  const std::string log = nginx.WaitForAccessLog(requests);
+  EXPECT_GE(static_cast<size_t>(std::count(log.begin(), log.end(), '\n')), requests) << log;
 }
 
 }  // namespace
