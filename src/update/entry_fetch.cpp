@@ -1,6 +1,7 @@
 // Fetching one manifest entry: download, unpack, verify.
 #include <algorithm>
 
+#include "net/http/download_files.h"
 #include "net/http/http_download.h"
 #include "net/http/text_helpers.h"
 #include "platform/fs.h"
@@ -26,9 +27,11 @@ std::string RemoteName(const TLocalFileInfo& entry) { return entry.FileName + (e
 
 std::string Slashed(std::string_view url) { return ReplaceAll(url, "\\", "/"); }
 
-// The downloader's own account, after the run's words; a full disk named as such.
-std::string DownloadFailureText(const THttpDownload& download, int64_t size) {
-  const std::string file = download.Folder() + download.FileName();
+// The downloader's own account, after the run's words; a full disk named as such. A download
+// refused on its first answer has no file name of its own yet: the address gives it.
+std::string DownloadFailureText(const THttpDownload& download, const std::string& url, int64_t size) {
+  const std::string name = download.FileName();
+  const std::string file = download.Folder() + (name.empty() ? FileNameFromUrl(url) : name);
   const std::optional<uint64_t> free_bytes = FreeDiskBytes(download.Folder());
   const int64_t missing = std::max<int64_t>(size - download.WrittenBytes(), 1);
   if (free_bytes && *free_bytes < static_cast<uint64_t>(missing)) return update_text::DiskFull(file);
@@ -153,9 +156,9 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
       download_state_.store(2);
       download_ended_.Set();
     };
-    download.OnError = [this, group, size](THttpDownload& sender) {
+    download.OnError = [this, group, size, &url](THttpDownload& sender) {
       // As it comes: the status line and the log say what went wrong before the run goes on.
-      const std::string text = DownloadFailureText(sender, size);
+      const std::string text = DownloadFailureText(sender, url, size);
       LogEntryLine(group, text);
       PostStatus(text);
       download_state_.store(1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
@@ -261,6 +262,48 @@ TEST_F(UpdateRunTest, AnArchiveThatDoesNotUnpackLogsWhyOnALineOfItsOwn) {
     EXPECT_THAT(run.statuses, ::testing::Contains("data\\text.txt 解压缩失败. " + c.reason));
     EXPECT_FALSE(site.IsInstalled("data/text.txt"));
     EXPECT_FALSE(site.IsInstalled("data/text.txt.zip"));
+  }
+}
+
+// A file the server refuses is reported on its first answer, with the answer's status, on the
+// status line and in the run log. The tick stands still throughout, so no watchdog can be what
+// ended the download: without the report the run would not end.
+TEST(UpdateRunRefusal, AFileTheServerRefusesIsReportedWithItsStatusAtOnce) {
+  const struct {
+    int code;
+    std::string reason;
+  } cases[] = {{404, "Not Found"}, {503, "Service Unavailable"}};
+  for (const auto& c : cases) {
+    const std::string status = std::to_string(c.code) + " " + c.reason;
+    SCOPED_TRACE(status);
+    UpdateSite site;
+    site.Publish({{"a.dat", "aaaa"}, {"data/b.dat", "bbbb"}}, WithoutArchives());
+    site.SetUpdateNow("1");
+    HttpTestServer server([&, folder = ServeFolder(site.Tree())](const HttpTestRequest& request) {
+      return request.target == "/data/b.dat" ? test::TextResponse("refused", c.code, c.reason) : folder(request);
+    });
+    FakeClock tick;
+    const ScopedClockOverride frozen(nullptr, &tick);
+    const RunOutcome run = RunUpdate(server.Url("/"), site.Options());
+    EXPECT_EQ(run.result, UpdateResult::kFailed);
+    EXPECT_EQ(site.Installed("a.dat"), "aaaa");
+    const std::string failure = "下载失败: " + site.Folder() + "data\\b.dat (127.0.0.1:" +
+                                std::to_string(server.Port()) + " " + status + " /data/b.dat)";
+    // Each of the three passes reports it, right after saying what it downloads.
+    int reports = 0;
+    for (size_t k = 0; k + 1 < run.statuses.size(); ++k) {
+      if (run.statuses[k].starts_with("正在下载: data\\b.dat")) {
+        EXPECT_EQ(run.statuses[k + 1], failure);
+        ++reports;
+      }
+    }
+    EXPECT_EQ(reports, 3);
+    const std::string log = AnsiToUtf8(site.RunLog());
+    size_t logged = 0;
+    for (size_t at = log.find(" " + failure + "\r\n"); at != std::string::npos; at = log.find(" " + failure + "\r\n", at + 1)) {
+      ++logged;
+    }
+    EXPECT_EQ(logged, 3u) << log;
   }
 }
 
