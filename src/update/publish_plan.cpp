@@ -84,9 +84,6 @@ PublishPlan PlanPublish(const std::vector<SourceFile>& files, uint64_t zip_min_b
     if (const std::string problem = ReservedNameProblem(folded[i], package); !problem.empty()) {
       plan.problems.push_back(file.label + ": " + problem);
     }
-    if (file.size > kMaxPublishedBytes) {
-      plan.problems.push_back(file.label + ": is larger than the 2 GiB the launcher can download in one piece");
-    }
     const bool archive_name_taken = names.contains(folded[i] + u".zip");
     if (IsArchivedOnly(file.file)) {
       if (archive_name_taken) {

@@ -13,8 +13,6 @@ namespace corvane {
 inline constexpr std::string_view kPackageFolderName = "complete";
 // The full package's File: downloaded into the launcher folder and unpacked there.
 inline constexpr std::string_view kPackageFileName = "package.zip";
-// The launcher reads sizes as signed 32-bit numbers.
-inline constexpr uint64_t kMaxPublishedBytes = INT32_MAX;
 
 enum class ZipChoice {
   kWhenSmaller,  // archived when the archive is smaller than the file
@@ -29,7 +27,7 @@ struct PublishPlan {
 
 // Decides which files are offered as archives, and refuses trees that the launcher could not
 // install from: names equal but for letter case, names the launcher's own files or the published
-// documents take, and sizes beyond its signed 32-bit sizes.
+// documents take.
 PublishPlan PlanPublish(const std::vector<SourceFile>& files, uint64_t zip_min_bytes, bool package);
 
 }  // namespace corvane

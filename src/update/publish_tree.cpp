@@ -23,6 +23,8 @@ namespace stdfs = std::filesystem;
 // zlib's default: on a sample game level 9 took 2.2 times as long for archives 0.08 % smaller.
 constexpr int kArchiveLevel = 6;
 
+// Any file's size fits the documents' signed 64-bit sizes, as the system's file offsets are
+// signed 64-bit numbers too.
 std::optional<uint64_t> SizeOfFile(const std::string& path) {
   std::error_code error;
   const uint64_t size = stdfs::file_size(NativePath(path), error);
@@ -102,7 +104,6 @@ std::string PublishFile(const SourceFile& source, ZipChoice zip, const std::stri
     published.entry.Size = static_cast<int64_t>(source.size);
     SetFileLastWriteTime(target, source.write_time);
   }
-  if (static_cast<uint64_t>(published.entry.Size) > kMaxPublishedBytes) return "its archive is larger than 2 GiB";
   published.entry.Hash = FileMd5Text(source.path);
   if (published.entry.Hash.empty() || published.entry.Hash == kZeroMd5Text) return "cannot be read";
   return {};
@@ -123,7 +124,7 @@ std::string WritePackage(const std::vector<SourceFile>& files, const std::vector
   }
   if (!writer->Finish()) return "the full package cannot be written";
   const std::optional<uint64_t> size = SizeOfFile(path);
-  if (!size || *size > kMaxPublishedBytes) return "the full package is larger than the 2 GiB the launcher downloads";
+  if (!size) return "the full package cannot be read back";
   const std::string md5 = FileMd5Text(path);
   if (md5.empty() || !ReplaceFileContent(folder + std::string(kPackageDescriptionName),
                                          ReleaseText(kPackageFileName, md5, static_cast<int64_t>(*size)))) {

@@ -36,6 +36,7 @@ public:
   // "http://127.0.0.1:port" followed by path.
   std::string Url(std::string_view path) const;
   std::string ErrorLog() const;
+  // nginx's combined format, each line followed by the request's Range header in quotes.
   std::string AccessLog() const;
   // nginx logs a request only after it has answered it: the access log once it holds at least
   // that many lines, or as it is after a few seconds.

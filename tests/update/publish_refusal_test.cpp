@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/temp_folder.h"
 #include "update/publish_fixture.h"
+#include "update/publish_plan.h"
 #include "update/publish_tree.h"
 
 namespace corvane {
@@ -70,6 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"run log", {{"ErrorLog.txt", ""}}, false, "written by the launcher itself"},
         RefusalCase{"skin archive taken", {{"imgdata.dll", "dll"}, {"imgdata.dll.zip", "zip"}}, false,
                     "imgdata.dll: must be published as an archive"}));
+
+// Sizes are the documents' signed 64-bit numbers: files beyond the 2 GiB and 4 GiB lines are
+// published like any other.
+TEST(PublishPlan, FilesBeyondTwoAndFourGiBAreNoProblem) {
+  std::vector<SourceFile> files;
+  for (const uint64_t size : {uint64_t{INT32_MAX}, uint64_t{1} << 31, uint64_t{3} << 30, uint64_t{1} << 32, uint64_t{5} << 30}) {
+    const std::string name = "data" + std::to_string(files.size()) + ".pak";
+    files.push_back({name, name, name, size, 0});
+  }
+  for (const bool package : {false, true}) {
+    const PublishPlan plan = PlanPublish(files, kDefaultZipMinBytes, package);
+    EXPECT_TRUE(plan.problems.empty()) << plan.problems.front();
+    EXPECT_EQ(plan.zip, std::vector<ZipChoice>(files.size(), ZipChoice::kWhenSmaller));
+  }
+}
 
 TEST(PublishTree, PackageNameIsFreeWithoutAPackage) {
   const test::TempFolder temp;
