@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "json/json_parser.h"
 #include "platform/codepage.h"
+#include "update/full_package.h"
 #include "update/manifest_check.h"
+#include "update/publish_documents.h"
 
 namespace corvane {
 namespace {
@@ -64,6 +68,23 @@ TEST(SizeOf, ReadsAllSixtyFourBits) {
     EXPECT_EQ(SizeOf(value.get()), c.size) << c.number;
   }
   EXPECT_EQ(SizeOf(nullptr), 0);
+}
+
+// What the publisher writes, the launcher reads back bit for bit, however large: the manifest's
+// sizes and release.json's up to the largest the manifest check allows.
+TEST(PublishedDocuments, SizesOfEveryMagnitudeReadBackExactly) {
+  const std::string h = "0123456789abcdef0123456789abcdef";
+  for (const int64_t size : {int64_t{0}, int64_t{INT32_MAX}, int64_t{1} << 31, (int64_t{1} << 32) + 1,
+                             (int64_t{1} << 53) + 1, std::numeric_limits<int64_t>::max()}) {
+    const auto manifest = TJson::ParseDocument(ManifestText({{"a.pak", h, size, false}, {"b.pak", h, size, true}}));
+    EXPECT_EQ(CheckManifest(manifest.get()).verdict, ManifestVerdict::kValid) << size;
+    ASSERT_TRUE(manifest) << size;
+    EXPECT_EQ(ReadManifestEntry(*manifest->ElementAt(0)).Size, size);
+    EXPECT_EQ(ReadManifestEntry(*manifest->ElementAt(1)).Size, size);
+    const std::optional<TPackageDescription> release = ReadPackageDescription(ReleaseText("package.zip", h, size));
+    ASSERT_TRUE(release.has_value()) << size;
+    EXPECT_EQ(release->Size, size);
+  }
 }
 
 TEST(CheckManifest, AListOfSoundEntriesIsValidAnythingElseSaysWhatIsWrong) {

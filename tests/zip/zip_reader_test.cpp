@@ -1,9 +1,12 @@
 #include "zip/zip_reader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -269,6 +272,140 @@ TEST_F(ZipReaderTest, ArchiveWithoutEntriesOpensAndExtractsNothing) {
 TEST_F(ZipReaderTest, MissingArchiveDoesNotOpen) {
   EXPECT_FALSE(ZipReader::Open(temp_ / "missing.zip"));
   EXPECT_FALSE(ZipReader::Open(temp_.Path()));
+}
+
+// An archive of more than 4 GiB, held as the few places that are not zeros.
+class SparseSource final : public ZipSource {
+public:
+  SparseSource(uint64_t size, std::vector<std::pair<uint64_t, std::string>> pieces)
+      : size_(size), pieces_(std::move(pieces)) {}
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, std::span<uint8_t> out) override {
+    if (offset > size_ || out.size() > size_ - offset) return false;
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    for (const auto& [at, bytes] : pieces_) {
+      const uint64_t begin = std::max(at, offset);
+      const uint64_t end = std::min(at + bytes.size(), offset + out.size());
+      for (uint64_t k = begin; k < end; ++k) out[k - offset] = static_cast<uint8_t>(bytes[k - at]);
+    }
+    return true;
+  }
+
+private:
+  uint64_t size_;
+  std::vector<std::pair<uint64_t, std::string>> pieces_;
+};
+
+void Put(std::string& out, uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+// A local header of a stored entry, with a ZIP64 extra of its sizes when they are given.
+std::string LocalHeader(const std::string& name, uint32_t crc, uint64_t size, bool zip64) {
+  std::string header;
+  Put(header, 0x04034b50, 4);
+  Put(header, 45, 2);
+  Put(header, 0, 2);  // flags
+  Put(header, 0, 2);  // stored
+  Put(header, 0x00210000, 4);
+  Put(header, crc, 4);
+  Put(header, zip64 ? 0xFFFFFFFF : size, 4);
+  Put(header, zip64 ? 0xFFFFFFFF : size, 4);
+  Put(header, name.size(), 2);
+  Put(header, zip64 ? 20 : 0, 2);
+  header += name;
+  if (zip64) {
+    Put(header, 1, 2);
+    Put(header, 16, 2);
+    Put(header, size, 8);
+    Put(header, size, 8);
+  }
+  return header;
+}
+
+// A central directory entry of a stored entry; extra holds the ZIP64 values of the fields
+// marked 0xFFFFFFFF, in the format's order (sizes, then offset).
+std::string CentralHeader(const std::string& name, uint32_t crc, uint64_t size, uint64_t offset) {
+  const bool wide_size = size >= 0xFFFFFFFF;
+  const bool wide_offset = offset >= 0xFFFFFFFF;
+  std::string extra;
+  if (wide_size) {
+    Put(extra, size, 8);
+    Put(extra, size, 8);
+  }
+  if (wide_offset) Put(extra, offset, 8);
+  std::string header;
+  Put(header, 0x02014b50, 4);
+  Put(header, 45, 2);
+  Put(header, 45, 2);
+  Put(header, 0, 2);
+  Put(header, 0, 2);
+  Put(header, 0x00210000, 4);
+  Put(header, crc, 4);
+  Put(header, wide_size ? 0xFFFFFFFF : size, 4);
+  Put(header, wide_size ? 0xFFFFFFFF : size, 4);
+  Put(header, name.size(), 2);
+  Put(header, extra.empty() ? 0 : extra.size() + 4, 2);
+  Put(header, 0, 6);  // comment size, first disk, internal attributes
+  Put(header, 0, 4);  // external attributes
+  Put(header, wide_offset ? 0xFFFFFFFF : offset, 4);
+  header += name;
+  if (!extra.empty()) {
+    Put(header, 1, 2);
+    Put(header, extra.size(), 2);
+    header += extra;
+  }
+  return header;
+}
+
+// A full package beyond 4 GiB: a stored entry of zeros larger than 4 GiB (its sizes in the ZIP64
+// extra), then a small entry whose local header lies beyond 4 GiB (only its offset there).
+TEST(ZipReaderLarge, ReadsEntriesWhoseSizesAndOffsetsNeedZip64) {
+  const uint64_t hole = (uint64_t{1} << 32) + 100;
+  const std::string tail = "the last entry";
+  const uint32_t tail_crc = static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(tail.data()), static_cast<uInt>(tail.size())));
+  const std::string hole_header = LocalHeader("hole.bin", 0, hole, true);
+  const uint64_t tail_offset = hole_header.size() + hole;
+  const std::string tail_local = LocalHeader("tail.txt", tail_crc, tail.size(), false) + tail;
+  const uint64_t directory_offset = tail_offset + tail_local.size();
+  const std::string directory =
+      CentralHeader("hole.bin", 0, hole, 0) + CentralHeader("tail.txt", tail_crc, tail.size(), tail_offset);
+  const uint64_t zip64_end = directory_offset + directory.size();
+  std::string end;
+  Put(end, 0x06064b50, 4);
+  Put(end, 44, 8);
+  Put(end, 45, 2);
+  Put(end, 45, 2);
+  Put(end, 0, 8);  // disks
+  Put(end, 2, 8);
+  Put(end, 2, 8);
+  Put(end, directory.size(), 8);
+  Put(end, directory_offset, 8);
+  Put(end, 0x07064b50, 4);
+  Put(end, 0, 4);
+  Put(end, zip64_end, 8);
+  Put(end, 1, 4);
+  Put(end, 0x06054b50, 4);
+  Put(end, 0, 4);
+  Put(end, 0xFFFF, 2);
+  Put(end, 0xFFFF, 2);
+  Put(end, 0xFFFFFFFF, 4);
+  Put(end, 0xFFFFFFFF, 4);
+  Put(end, 0, 2);
+  const auto reader = ZipReader::Open(std::make_unique<SparseSource>(
+      zip64_end + end.size(),
+      std::vector<std::pair<uint64_t, std::string>>{
+          {0, hole_header}, {tail_offset, tail_local}, {directory_offset, directory}, {zip64_end, end}}));
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(reader->Entries().size(), 2u);
+  EXPECT_EQ(reader->Entries()[0].uncompressed_size, hole);
+  EXPECT_EQ(reader->Entries()[1].local_header_offset, tail_offset);
+  std::string read;
+  EXPECT_EQ(reader->ReadEntry(1, [&](std::span<const uint8_t> piece) {
+    read.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    return true;
+  }), ZipEntryResult::kExtracted);
+  EXPECT_EQ(read, tail);
 }
 
 }  // namespace
