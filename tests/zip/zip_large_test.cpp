@@ -23,7 +23,8 @@ namespace {
 
 using test::TempFolder;
 
-constexpr uint64_t kBigSize = (uint64_t{5} << 30) + 12345;
+// Just across the 4 GiB line, where ZIP64 sizes begin.
+constexpr uint64_t kBigSize = (uint64_t{1} << 32) + 65536 + 12345;
 
 // Blocks of their own bytes in a file of zeros, on both sides of the 4 GiB line and at the end.
 struct Marker {
