@@ -1,5 +1,4 @@
-#include <cstdio>
-
+#include "launcher/launcher_window.h"
 #include "launcher/roles.h"
 #include "launcher/self_replacement.h"
 #include "platform/fs.h"
@@ -11,8 +10,7 @@ int main() {
     case LauncherRole::kReplacement:
       return corvane::ReplaceLauncher(corvane::ProgramFolder()) ? 0 : 1;
     case LauncherRole::kLauncher:
-      std::puts("Corvane Client Launcher: this build has no launcher window yet.");
-      return 0;
+      return corvane::RunLauncherWindow(corvane::ProgramFolder());
     case LauncherRole::kNone:
       return 0;
   }

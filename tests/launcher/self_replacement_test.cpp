@@ -29,6 +29,8 @@ int RunInFolder(const TempFolder& dir, const std::string& program) {
 
 TEST(SelfReplacement, EndsARunningReadOnlyLauncherReplacesAndStartsIt) {
   TempFolder dir;
+  // Without a display the started launcher says so and ends instead of showing its window.
+  unsetenv("DISPLAY");
   // The old launcher: any running program named launcher.exe; the new one: this build's launcher.
   ASSERT_TRUE(CopyFileOverwrite("/bin/sleep", dir / "launcher.exe"));
   ASSERT_TRUE(CopyFileOverwrite(CORVANE_LAUNCHER_EXE, dir / "launcher.update"));
