@@ -38,16 +38,16 @@ std::string HandOverMark(const std::string& folder) {
 }  // namespace
 
 bool LauncherUpdateTrusted(const std::string& folder) {
-  const std::string path = folder + kLauncherUpdateName;
+  const std::string path = folder + std::string(kLauncherUpdateName);
   if (FileLength(path).value_or(0) <= 0) return false;
   const std::string digest = FileMd5Text(path);
-  return digest != kZeroMd5Text && digest == RecordedDigest(folder, kLauncherUpdateName) &&
+  return digest != kZeroMd5Text && digest == RecordedDigest(folder, std::string(kLauncherUpdateName)) &&
          digest != HandOverMark(folder);
 }
 
 bool LauncherUpdateWaiting(const std::string& folder) {
-  if (!FileExists(folder + kLauncherExeName) || !LauncherUpdateTrusted(folder)) return false;
-  return FileMd5Text(folder + kLauncherUpdateName) != FileMd5Text(folder + kLauncherExeName);
+  if (!FileExists(folder + std::string(kLauncherExeName)) || !LauncherUpdateTrusted(folder)) return false;
+  return FileMd5Text(folder + std::string(kLauncherUpdateName)) != FileMd5Text(folder + std::string(kLauncherExeName));
 }
 
 bool SkinArchiveWaiting(const std::string& folder) {
@@ -55,7 +55,7 @@ bool SkinArchiveWaiting(const std::string& folder) {
 }
 
 bool StartHandOver(const std::string& folder) {
-  const std::string update = folder + kLauncherUpdateName;
+  const std::string update = folder + std::string(kLauncherUpdateName);
   ReplaceFileContent(folder + kHandOverMarkName, FileMd5Text(update));
   KillProcessesByName(kLauncherUpdateName);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -2,10 +2,11 @@
 
 #include <string>
 
+// launcher.exe and launcher.update: one definition for the whole program.
+#include "launcher/roles.h"
+
 namespace corvane {
 
-inline constexpr char kLauncherExeName[] = "launcher.exe";
-inline constexpr char kLauncherUpdateName[] = "launcher.update";
 inline constexpr char kSkinArchiveName[] = "imgdata.dll.zip";
 // The digest of the launcher.update last handed over to, so that a hand-over that did not
 // replace launcher.exe is not started again at every start.
