@@ -119,15 +119,15 @@ shot() {
 }
 # The colour of the screen at (x, y) of the last shot of that name, window coordinates.
 shot_pixel() {
-  convert "$work/shot-$1.png" -format "%[pixel:p{$(($2 + 8)),$(($3 + 8))}]" info: 2> /dev/null
+  convert "$work/shot-$1.png" -format "%[fx:int(255*p{$(($2 + 8)),$(($3 + 8))}.r)],%[fx:int(255*p{$(($2 + 8)),$(($3 + 8))}.g)],%[fx:int(255*p{$(($2 + 8)),$(($3 + 8))}.b)]" info: 2> /dev/null
 }
 root_pixel() {
   import -window root -crop "1x1+$1+$2" +repage "$work/pixel.png" 2> /dev/null &&
-    convert "$work/pixel.png" -format '%[pixel:p{0,0}]' info: 2> /dev/null
+    convert "$work/pixel.png" -format '%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],%[fx:int(255*p{0,0}.b)]' info: 2> /dev/null
 }
 window_under_pointer() {
   xdotool mousemove --sync "$1" "$2" 2> /dev/null
-  xdotool getmouse --shell | awk -F= '/^WINDOW=/ { print $2 }'
+  xdotool getmouselocation --shell | awk -F= '/^WINDOW=/ { print $2 }'
 }
 stop_launcher() {
   kill -TERM "$1" 2> /dev/null
@@ -154,10 +154,12 @@ if wait_until 20 one_window && read_window && wait_until 10 traced checking "pro
     [ "$(shot_pixel checking 0 0)" = "$below" ]
   check "the face's centre is drawn ($(shot_pixel checking $((win_w / 2)) $((win_h / 2))))" \
     [ "$(shot_pixel checking $((win_w / 2)) $((win_h / 2)))" != "$below" ]
-  check "a click on the transparent corner does not reach the launcher" \
-    [ "$(window_under_pointer "$((win_x + 1))" "$((win_y + 1))")" != "$win" ]
-  check "a click on the face does" \
-    [ "$(window_under_pointer "$((win_x + win_w / 2))" "$((win_y + win_h / 2))")" = "$win" ]
+  # The server's pointer window: the root where the launcher lets clicks through, else not.
+  root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ { print $4 }')")
+  check "a click on the transparent corner does not reach the launcher (it goes to the root)" \
+    [ "$(window_under_pointer "$((win_x + 1))" "$((win_y + 1))")" = "$root" ]
+  check "a click on the face does not go to the root" \
+    [ "$(window_under_pointer "$((win_x + win_w / 2))" "$((win_y + win_h / 2))")" != "$root" ]
 
   # A drag from the face where there is no control moves the window by the pointer's way.
   grab_x=$((win_x + 300))
@@ -199,7 +201,8 @@ if wait_until 20 traced updating "layout updating" && wait_until 10 one_window &
   pass "a missing file brings the updating layout"
   wait_until 10 traced_prefix updating "status " && sleep 1
   shot updating
-  if wait_until 120 traced updating "prompt 最新版本"; then
+  # The check's result 2 shows 最新版本 for a moment before the fetching run: wait for its result.
+  if wait_until 120 traced updating "result 1 mode 0" && wait_until 5 eval '[ "$(grep "^prompt" "$work/updating.trace" | tail -n 1)" = "prompt 最新版本" ]'; then
     pass "the update ends with 最新版本"
     check "the fetched file is the game's" cmp -s "$game/data/patch.pak" "$work/updating/data/patch.pak"
     sleep 0.5
