@@ -136,6 +136,29 @@ TEST_F(WindowUpdateTest, ClosingDuringARunStopsItAndEndsTheApplication) {
   EXPECT_TRUE(TracedStartingWith("result ").empty());
 }
 
+// The downloader's threads post while the timers refresh the bars (a race here is TSan's to find).
+TEST_F(WindowUpdateTest, ADownloadInProgressMovesTheBarsAndClosingStopsIt) {
+  InstallAll();
+  std::filesystem::remove(site_.Folder() + "data/a.dat");
+  site_.SetUpdateNow("0");
+  server_.SetHandler([folder = test::ServeFolder(site_.Tree())](const test::HttpTestRequest& request) {
+    test::HttpTestResponse response = folder(request);
+    if (request.target.ends_with("a.dat")) response.bytes_per_second = 200;
+    return response;
+  });
+  StartWindow();
+  RunUntil([&] { return !TracedStartingWith("status 正在下载").empty(); });
+  // A few refresh ticks while the file trickles in.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  RunUntil([&] { return std::chrono::steady_clock::now() > until; });
+  EXPECT_TRUE(form_->UpdateRunning());
+  PostMessage(form_->Handle(), WM_CLOSE, 0, 0);
+  RunUntil([this] { return form_->Ending(); });
+  EXPECT_FALSE(form_->UpdateRunning());
+  EXPECT_FALSE(site_.IsInstalled("data/a.dat") && site_.Installed("data/a.dat") == std::string(900, 'a'));
+  EXPECT_EQ(TracedStartingWith("result "), (std::vector<std::string>{"result 2 mode 0"}));
+}
+
 TEST_F(WindowUpdateTest, TheRefreshTimerShowsWhatTheMessagesStoredUnsignedAndWhole) {
   InstallAll();
   site_.SetUpdateNow("0");

@@ -15,11 +15,10 @@ gboolean MarkTimedOut(gpointer timed_out) {
 GtkWaiter::GtkWaiter() : context_(g_main_context_default()) {}
 
 void GtkWaiter::Wait(std::optional<uint32_t> timeout_ms) {
-  if (timeout_ms && *timeout_ms == 0) {
-    g_main_context_iteration(context_, FALSE);
-    woken_.store(false);
-    return;
-  }
+  // The display's events get a turn even when a wake is already there, so that a stream of posts
+  // cannot hold back drawing and input.
+  g_main_context_iteration(context_, FALSE);
+  if (woken_.exchange(false) || (timeout_ms && *timeout_ms == 0)) return;
   bool timed_out = false;
   GSource* timeout = nullptr;
   if (timeout_ms) {

@@ -10,8 +10,12 @@
 namespace corvane {
 
 bool OpenGtkDisplay() {
-  gdk_set_allowed_backends("x11");
-  return gtk_init_check(nullptr, nullptr) != FALSE;
+  // Once per process: GTK cannot be opened again after a failure anyway.
+  static const bool opened = [] {
+    gdk_set_allowed_backends("x11");
+    return gtk_init_check(nullptr, nullptr) != FALSE;
+  }();
+  return opened;
 }
 
 PixelSize GtkWindowSystem::ScreenSize() const {

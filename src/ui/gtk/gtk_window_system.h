@@ -9,7 +9,8 @@
 namespace corvane {
 
 // Opens the X display for GTK (on Wayland through XWayland, since the window class and the
-// shapes are X's). False when there is no display; nothing of this back end may be used then.
+// shapes are X's), once per process. False when there is no display; nothing of this back end
+// may be used then.
 bool OpenGtkDisplay();
 
 // The window system on a display, with GTK 3: each screen window is an undecorated top-level
