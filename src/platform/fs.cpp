@@ -1,11 +1,13 @@
 #include "platform/fs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,6 +20,15 @@ namespace corvane {
 namespace {
 
 constexpr uint64_t kFileTimeUnixEpoch = 116444736000000000ull;  // 1970-01-01 in file-time units
+constexpr std::string_view kReplacementMark = ".!~";
+
+bool AllDigits(std::string_view text) {
+  if (text.empty() || text.size() > 18) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
 
 // Position of the last folder separator, skipping the trail bytes of double-byte characters
 // (a trail byte may have the value of "\").
@@ -74,14 +85,18 @@ bool TargetWritable(const std::string& native) {
 // A new file next to target, filled by fill, flushed (when synced) and renamed over target.
 template <typename Fill>
 bool WriteBesideAndRename(const std::string& target, mode_t mode, Durability durability, Fill fill) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temp = target + ".~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  bool ok;
-  {
-    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (!out.valid()) return false;
-    ok = fill(out.get()) && (durability == Durability::kUnsynced || ::fsync(out.get()) == 0);
+  constexpr int kNameAttempts = 100;
+  std::string temp;
+  UniqueFd out;
+  // A name taken by a file that an ended process of the same id left behind is passed over.
+  for (int attempt = 0; attempt < kNameAttempts && !out.valid(); ++attempt) {
+    temp = NewReplacementPath(target);
+    out = UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!out.valid() && errno != EEXIST) return false;
   }
+  if (!out.valid()) return false;
+  bool ok = fill(out.get()) && (durability == Durability::kUnsynced || ::fsync(out.get()) == 0);
+  out.reset();
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
@@ -254,6 +269,45 @@ bool ReplaceFileContent(std::string_view path, std::string_view content, Durabil
     }
     return true;
   });
+}
+
+std::string NewReplacementPath(std::string_view target) {
+  static std::atomic<uint32_t> counter{0};
+  return std::string(target) + std::string(kReplacementMark) + std::to_string(::getpid()) + "." +
+         std::to_string(counter++);
+}
+
+std::optional<int64_t> ReplacementWriter(std::string_view name, std::string_view target_name) {
+  if (name.size() <= target_name.size() || name.substr(0, target_name.size()) != target_name) return std::nullopt;
+  std::string_view rest = name.substr(target_name.size());
+  if (!rest.starts_with(kReplacementMark)) return std::nullopt;
+  rest.remove_prefix(kReplacementMark.size());
+  const size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || !AllDigits(rest.substr(0, dot)) || !AllDigits(rest.substr(dot + 1))) {
+    return std::nullopt;
+  }
+  int64_t pid = 0;
+  const std::string_view digits = rest.substr(0, dot);
+  const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (parsed.ec != std::errc()) return std::nullopt;
+  return pid;
+}
+
+std::vector<std::string> FileNamesIn(std::string_view folder) {
+  std::vector<std::string> names;
+  const std::string native = NativePath(folder);
+  DIR* listing = ::opendir(native.empty() ? "." : native.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // A file-system type that does not tell the kind is asked.
+    if (entry->d_type == DT_REG || (entry->d_type == DT_UNKNOWN && FileExists(std::string(folder) + Utf8ToAnsi(name)))) {
+      names.push_back(Utf8ToAnsi(name));
+    }
+  }
+  ::closedir(listing);
+  return names;
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -66,5 +67,17 @@ enum class Durability { kSynced, kUnsynced };
 // whose loss in a crash costs nothing; it spares a wait for the disk.
 bool ReplaceFileContent(std::string_view path, std::string_view content,
                         Durability durability = Durability::kSynced);
+
+// A new file written beside target to take its place is named target + ".!~" + the writer's
+// process id + "." + a number, so that one a crash left behind can be told from the player's
+// files and from one that a running process is still writing. Unique within this process.
+std::string NewReplacementPath(std::string_view target);
+// The process id in name when name is a replacement file's name for the file target_name (both
+// file names, without folders).
+std::optional<int64_t> ReplacementWriter(std::string_view name, std::string_view target_name);
+
+// The names of the files (not folders) in folder, in no particular order; empty when it cannot
+// be read.
+std::vector<std::string> FileNamesIn(std::string_view folder);
 
 }  // namespace corvane

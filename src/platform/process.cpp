@@ -189,6 +189,21 @@ void KillProcessesByName(std::string_view name) {
   ::closedir(proc);
 }
 
+bool ProcessIsRunning(int64_t pid) {
+  if (pid <= 0 || pid > INT32_MAX) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  // "pid (name) S ...": the state follows the last ")". The file tells no size, so it is read as it comes.
+  UniqueFd stat(::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+  char buffer[512];
+  const ssize_t got = stat.valid() ? ::read(stat.get(), buffer, sizeof buffer) : -1;
+  if (got <= 0) return true;
+  const std::string_view text(buffer, static_cast<size_t>(got));
+  const size_t close = text.rfind(')');
+  return close == std::string_view::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
+}
+
+int64_t OwnProcessId() { return ::getpid(); }
+
 std::string OwnExecutablePath() { return ExecutableOf(::getpid()); }
 
 std::string OwnName() { return FileNameOf(OwnExecutablePath()); }

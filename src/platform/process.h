@@ -50,6 +50,11 @@ std::vector<std::string> SplitCommandLine(std::string_view command_line);
 // ASCII case. Never the calling process itself. Failures are ignored.
 void KillProcessesByName(std::string_view name);
 
+// Whether a process with that id exists and has not ended (a zombie has ended). A process of
+// another user counts as running.
+bool ProcessIsRunning(int64_t pid);
+int64_t OwnProcessId();
+
 // The full path of the running executable, and its file name.
 std::string OwnExecutablePath();
 std::string OwnName();

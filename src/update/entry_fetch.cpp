@@ -16,8 +16,6 @@
 namespace corvane {
 namespace {
 
-// The skin library is loaded by the running launcher: its archive waits for the next start.
-constexpr std::string_view kSkinLibrary = "imgdata.dll";
 // Libraries that the running client shell holds open.
 constexpr std::string_view kShellLibraries[] = {"ZeriVureri.dll", "ZeriVureriShell.dll"};
 constexpr std::string_view kShellProgram = "ZeriVureriShell.exe";
@@ -54,6 +52,8 @@ bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_
   downloading_.store(true);
   PostStatus(update_text::Downloading(remote, i, n));
   CreateFolders(FolderOf(local));
+  // What a crash or a failure left: only a partial download with its record is of use.
+  RemoveStaleDownloadFiles(local);
   const bool downloaded = DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp),
                                        {DoneBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)), group);
   downloading_.store(false);
@@ -84,7 +84,12 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
     if (IsShellLibrary(file)) KillProcessesByName(kShellProgram);
     int64_t archive_size = -1;
     std::string failure;
-    if (UnpackEntry(local, FileNameOf(file), archive_size, failure) == 0) {
+    const int32_t extracted = UnpackEntry(local, FileNameOf(file), archive_size, failure);
+    if (StopRequested()) {
+      RemoveFile(local);
+      return false;
+    }
+    if (extracted == 0) {
       LogEntryLine(group, update_text::UnpackFailedLog(file));
       LogEntryLine(group, failure);
       PostStatus(update_text::UnpackFailedLog(file) + " " + failure);
@@ -136,7 +141,9 @@ int32_t TUpdateThread::UnpackEntry(const std::string& archive, const std::string
       shown = percent;
       PostFinishProgress(static_cast<uint32_t>(percent), 100);
     };
-    const ZipEntryResult result = reader->ExtractEntryTo(static_cast<size_t>(position), target, progress);
+    const ZipEntryResult result =
+        reader->ExtractEntryTo(static_cast<size_t>(position), target, progress, [this] { return StopRequested(); });
+    if (result == ZipEntryResult::kStopped) break;
     if (result == ZipEntryResult::kExtracted) {
       ++extracted;
     } else if (failure.empty()) {

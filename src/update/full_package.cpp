@@ -4,6 +4,7 @@
 
 #include "json/json_object.h"
 #include "json/json_parser.h"
+#include "net/http/download_files.h"
 #include "platform/fs.h"
 #include "platform/ini_document.h"
 #include "ui/message.h"
@@ -52,6 +53,8 @@ bool TUpdateThread::FetchFullPackage() {
   if (FileExists(local) && UnpackPackage(local)) return false;
   if (StopRequested()) return false;
   PostStatus(update_text::DownloadingFile(FileNameOf(description->File)));
+  package_path_ = local;
+  RemoveStaleDownloadFiles(local);
   const OrderedLog::Group group = log_.Open();
   const bool downloaded = DownloadFile(PackageAddress(base_url_, description->File), FolderOf(local), description->Size,
                                        kEntryConnections, {0, description->Size}, {}, group);
@@ -82,9 +85,11 @@ bool TUpdateThread::UnpackPackage(const std::string& path) {
   };
   reports.OnEntryProgress = [this](int32_t percent) { PostItemProgress(static_cast<uint32_t>(percent), 100); };
   reports.OnArchiveProgress = [this](int32_t percent) { PostTotalProgress(static_cast<uint32_t>(percent), 100); };
+  reports.Stopped = [this] { return StopRequested(); };
   PostStatus(update_text::UnpackingArchive(FileNameOf(path)));
   const std::unique_ptr<ZipReader> reader = ZipReader::Open(path);
   const int32_t extracted = reader ? reader->ExtractAll(FolderOf(path), ZipFolders::kRecreate, reports) : 0;
+  if (StopRequested()) return false;
   if (extracted == 0) {
     // The status as it always was, and why on a line of its own in the log.
     const std::string failure = UnpackFailureText(reader.get());
@@ -93,8 +98,9 @@ bool TUpdateThread::UnpackPackage(const std::string& path) {
     PostStatus(update_text::ArchiveUnpackFailed());
     return false;
   }
-  if (StopRequested()) return false;
   RemoveFile(path);
+  // The files are in place: a run cut short from here on must not fetch the package again.
+  WriteUpdateNow(1);
   return true;
 }
 

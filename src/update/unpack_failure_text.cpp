@@ -28,6 +28,7 @@ std::string ReasonOf(const ZipFailure& failure) {
     case ZipEntryResult::kExtracted:
     case ZipEntryResult::kFolder:
     case ZipEntryResult::kSkipped:
+    case ZipEntryResult::kStopped:
       break;
   }
   return Text("未知错误");

@@ -63,6 +63,7 @@ public:
   int DigestCount() const { return digest_count_; }
 
   const std::string& LauncherFolder() const { return launcher_folder_; }
+  const std::string& RecordFileName() const { return record_file_name_; }
 
 private:
   enum class EntryState { Valid, ToFetch, Refused };

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "config/settings.h"
+#include "net/http/download_files.h"
 #include "platform/fs.h"
 #include "platform/host_address.h"
 #include "ui/post_message.h"
@@ -170,7 +171,7 @@ UpdateResult TUpdateThread::RunSteps() {
     const UpdateResult check = CheckRun(pending);
     if (check != UpdateResult::kNothingToDo) return check;
   } else if (update_now_ == 1) {
-    check_.ScanManifest(pending);
+    Scan(pending);
   }
   if (StopRequested()) return UpdateResult::kFailed;
   if (update_now_ == 2) {
@@ -180,7 +181,7 @@ UpdateResult TUpdateThread::RunSteps() {
     if (StopRequested()) return UpdateResult::kFailed;
     update_now_ = 1;
     pending.clear();
-    check_.ScanManifest(pending);
+    Scan(pending);
   }
   if (update_now_ == 1 && mirror_addresses_.empty()) {
     ChooseMirrors();
@@ -192,7 +193,16 @@ UpdateResult TUpdateThread::RunSteps() {
   // UpdateNow stays as it is, so that the next start fetches again.
   if (!pending.empty()) return Failed(update_text::FilesLeftMissing(static_cast<int64_t>(pending.size())));
   WriteUpdateNow(0);
+  // No later run resumes a package that this one did not finish.
+  if (!package_path_.empty()) RemoveDownloadFiles(package_path_);
   return UpdateResult::kFetched;
+}
+
+// The scan, and then the leftovers of earlier runs beside what it found.
+ScanDecision TUpdateThread::Scan(std::vector<TLocalFileInfo>& pending) {
+  const ScanDecision decision = check_.ScanManifest(pending);
+  if (!StopRequested()) SweepLeftovers(pending);
+  return decision;
 }
 
 // Servers that answered with something other than a manifest are not a network fault.
@@ -205,7 +215,7 @@ UpdateResult TUpdateThread::ManifestNotFound() {
 }
 
 UpdateResult TUpdateThread::CheckRun(std::vector<TLocalFileInfo>& pending) {
-  const ScanDecision decision = check_.ScanManifest(pending);
+  const ScanDecision decision = Scan(pending);
   if (StopRequested()) return UpdateResult::kFailed;
   WriteUpdateNow(static_cast<int32_t>(decision));
   return CheckResult(decision);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,8 @@ inline constexpr int64_t kSingleConnectionMaxBytes = 4096;
 inline constexpr uint8_t kEntryConnections = 5;
 inline constexpr int kFetchPasses = 3;
 inline constexpr uint32_t kDownloadPollMs = 10;
+// The skin library is loaded by the running launcher: its archive waits for the next start.
+inline constexpr std::string_view kSkinLibrary = "imgdata.dll";
 
 // The connections a file of that many bytes is downloaded over.
 constexpr uint8_t ConnectionsFor(int64_t size) { return size <= kSingleConnectionMaxBytes ? 1 : kEntryConnections; }
@@ -100,6 +103,10 @@ private:
   UpdateResult Failed(const std::string& status);
   UpdateResult ManifestNotFound();
   UpdateResult CheckRun(std::vector<TLocalFileInfo>& pending);
+  ScanDecision Scan(std::vector<TLocalFileInfo>& pending);
+
+  // run_leftovers.cpp
+  void SweepLeftovers(const std::vector<TLocalFileInfo>& pending);
 
   // fetch_passes.cpp
   void FetchPasses(std::vector<TLocalFileInfo>& pending);
@@ -155,6 +162,7 @@ private:
   OrderedLog log_;
   std::mutex fetch_lock_;
   THttpGetDocument* current_fetch_ = nullptr;  // owned by the run's thread while it fetches
+  std::string package_path_;  // the full package's local path, once its description has come
   std::string manifest_digest_;
   std::string manifest_problem_;  // why the last document a server answered was no manifest
   uint8_t update_now_at_start_ = 0;

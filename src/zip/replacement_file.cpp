@@ -1,6 +1,5 @@
 #include "zip/replacement_file.h"
 
-#include <atomic>
 #include <system_error>
 
 #include "platform/fs.h"
@@ -11,14 +10,12 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-std::atomic<uint32_t> temp_counter{0};
-
 }  // namespace
 
 std::unique_ptr<ReplacementFile> ReplacementFile::Create(std::string_view target) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string temp_name = std::string(target) + ".~zip" + std::to_string(temp_counter++);
-    const std::filesystem::path temp = NativeFilePath(temp_name);
+    // A name the update run recognises, so that a crash's leftover is removed by the next run.
+    const std::filesystem::path temp = NativeFilePath(NewReplacementPath(target));
     std::error_code error;
     if (std::filesystem::exists(temp, error) || error) continue;
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -63,6 +63,7 @@ bool IsFailure(ZipEntryResult result) {
     case ZipEntryResult::kExtracted:
     case ZipEntryResult::kFolder:
     case ZipEntryResult::kSkipped:
+    case ZipEntryResult::kStopped:
       return false;
     case ZipEntryResult::kUnsafeName:
     case ZipEntryResult::kEncrypted:
@@ -137,6 +138,7 @@ int32_t ZipReader::ExtractAll(std::string_view folder, ZipFolders folders, const
   int32_t extracted = 0;
   uint64_t done = 0;
   for (int32_t position = 0; position < count; ++position) {
+    if (reports.Stopped && reports.Stopped()) return extracted;
     const ZipEntry& entry = entries_[static_cast<size_t>(position)];
     const bool wanted = !reports.OnEntry || reports.OnEntry(EntryNameText(entry), position, count) == ZipEntryAnswer::kExtract;
     if (wanted) {
@@ -145,7 +147,8 @@ int32_t ZipReader::ExtractAll(std::string_view folder, ZipFolders folders, const
         entry_percent.Update(written, entry.uncompressed_size);
         archive_percent.Update(SaturatingAdd(done, written), total);
       };
-      const ZipEntryResult result = ExtractEntry(static_cast<size_t>(position), folder, folders, progress);
+      const ZipEntryResult result = ExtractEntry(static_cast<size_t>(position), folder, folders, progress, reports.Stopped);
+      if (result == ZipEntryResult::kStopped) return extracted;
       if (result == ZipEntryResult::kExtracted) ++extracted;
       if (IsFailure(result)) NoteFailure(result, entry, folder, folders);
     }
@@ -157,7 +160,8 @@ int32_t ZipReader::ExtractAll(std::string_view folder, ZipFolders folders, const
 }
 
 ZipEntryResult ZipReader::ExtractEntry(size_t index, std::string_view folder, ZipFolders folders,
-                                       const std::function<void(uint64_t written)>& progress) {
+                                       const std::function<void(uint64_t written)>& progress,
+                                       const ZipStopQuery& stopped) {
   const ZipEntry& entry = entries_.at(index);
   const std::optional<EntryTarget> target = EntryTargetOf(entry, folders);
   if (!target) return ZipEntryResult::kUnsafeName;
@@ -167,7 +171,7 @@ ZipEntryResult ZipReader::ExtractEntry(size_t index, std::string_view folder, Zi
     return ZipEntryResult::kFolder;
   }
   if (const std::optional<ZipEntryResult> refused = Unreadable(entry)) return *refused;
-  return WriteFile(entry, path, progress);
+  return WriteFile(entry, path, progress, stopped);
 }
 
 ZipEntryResult ZipReader::ReadEntry(size_t index, const EntryDataSink& sink) {
@@ -182,11 +186,12 @@ ZipEntryResult ZipReader::ReadEntry(size_t index, const EntryDataSink& sink) {
 }
 
 ZipEntryResult ZipReader::ExtractEntryTo(size_t index, std::string_view file_path,
-                                         const std::function<void(uint64_t written)>& progress) {
+                                         const std::function<void(uint64_t written)>& progress,
+                                         const ZipStopQuery& stopped) {
   const ZipEntry& entry = entries_.at(index);
   if (IsFolderEntry(entry)) return ZipEntryResult::kFolder;
   if (const std::optional<ZipEntryResult> refused = Unreadable(entry)) return *refused;
-  return WriteFile(entry, std::string(file_path), progress);
+  return WriteFile(entry, std::string(file_path), progress, stopped);
 }
 
 void ZipReader::NoteFailure(ZipEntryResult result, const ZipEntry& entry, std::string_view folder, ZipFolders folders) {
@@ -213,7 +218,8 @@ std::optional<uint64_t> ZipReader::DataStart(const ZipEntry& entry) {
 }
 
 ZipEntryResult ZipReader::WriteFile(const ZipEntry& entry, const std::string& path,
-                                    const std::function<void(uint64_t written)>& progress) {
+                                    const std::function<void(uint64_t written)>& progress,
+                                    const ZipStopQuery& stopped) {
   const std::optional<uint64_t> data_start = DataStart(entry);
   if (!data_start) return ZipEntryResult::kCorrupt;
   const std::string parent = FolderOf(path);
@@ -221,11 +227,18 @@ ZipEntryResult ZipReader::WriteFile(const ZipEntry& entry, const std::string& pa
   const std::unique_ptr<ReplacementFile> file = ReplacementFile::Create(path);
   if (!file) return OutOfRoom(path, entry.uncompressed_size) ? ZipEntryResult::kDiskFull : ZipEntryResult::kWriteFailed;
   if (progress) progress(0);
+  bool was_stopped = false;
   const EntryDataResult result = CopyEntryData(
-      *source_, *data_start, entry, [&](std::span<const uint8_t> piece) { return file->Append(piece); },
+      *source_, *data_start, entry,
+      [&](std::span<const uint8_t> piece) {
+        // A large entry takes a while: a stop must not wait for its end.
+        was_stopped = stopped && stopped();
+        return !was_stopped && file->Append(piece);
+      },
       [&](uint64_t written) {
         if (progress) progress(written);
       });
+  if (was_stopped) return ZipEntryResult::kStopped;
   const bool written = result == EntryDataResult::kOk ? file->Commit() : result != EntryDataResult::kWriteFailed;
   if (!written) {
     return OutOfRoom(path, entry.uncompressed_size - file->Size()) ? ZipEntryResult::kDiskFull : ZipEntryResult::kWriteFailed;

@@ -30,7 +30,11 @@ enum class ZipEntryResult {
   kChecksumMismatch,   // the content does not match its CRC-32
   kDiskFull,           // the file system has no room left for the file
   kWriteFailed,        // the file could not be written or put in place
+  kStopped,            // the caller asked to stop while it was written; nothing of it was kept
 };
+
+// Asked between blocks of an entry's content: true ends the extraction there.
+using ZipStopQuery = std::function<bool()>;
 
 // The first entry that an extraction could not deliver, and why.
 struct ZipFailure {
@@ -49,6 +53,8 @@ struct ZipReports {
   std::function<void(int32_t percent)> OnEntryProgress;
   // Percentage done of the whole archive, each time it grows, by content bytes.
   std::function<void(int32_t percent)> OnArchiveProgress;
+  // A stop ends the extraction within a block, dropping the entry being written.
+  ZipStopQuery Stopped;
 };
 
 // Reads a ZIP archive: stored and deflated entries, ZIP64, names in UTF-8 or code page 936.
@@ -72,7 +78,7 @@ public:
 
   // Extracts one entry; progress is told the content bytes written so far.
   ZipEntryResult ExtractEntry(size_t index, std::string_view folder, ZipFolders folders,
-                              const std::function<void(uint64_t written)>& progress);
+                              const std::function<void(uint64_t written)>& progress, const ZipStopQuery& stopped = {});
 
   // Passes a file entry's content, checked against its size and CRC-32, to the sink; nothing of
   // a failed entry may be kept. kFolder for a folder entry.
@@ -81,7 +87,8 @@ public:
   // Extracts a file entry to file_path whatever its stored name says: the caller has chosen the
   // entry by its name. A folder entry writes nothing.
   ZipEntryResult ExtractEntryTo(size_t index, std::string_view file_path,
-                                const std::function<void(uint64_t written)>& progress = {});
+                                const std::function<void(uint64_t written)>& progress = {},
+                                const ZipStopQuery& stopped = {});
 
 private:
   ZipReader(std::unique_ptr<ZipSource> source, std::vector<ZipEntry> entries)
@@ -89,7 +96,7 @@ private:
 
   std::optional<uint64_t> DataStart(const ZipEntry& entry);
   ZipEntryResult WriteFile(const ZipEntry& entry, const std::string& path,
-                           const std::function<void(uint64_t written)>& progress);
+                           const std::function<void(uint64_t written)>& progress, const ZipStopQuery& stopped);
   void NoteFailure(ZipEntryResult result, const ZipEntry& entry, std::string_view folder, ZipFolders folders);
 
   std::unique_ptr<ZipSource> source_;

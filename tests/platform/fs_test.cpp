@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <optional>
+#include <vector>
 #include <filesystem>
 #include <signal.h>
 
@@ -154,6 +157,56 @@ TEST(Files, ReplaceContentLeavesNoTemporaryFilesAndRespectsReadOnly) {
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// A replacement's name carries its target's name and its writer's process id, so that a leftover
+// can be told from the player's own files and from one still being written.
+TEST(Files, ReplacementNamesTellTheirTargetAndWriter) {
+  const std::string path = NewReplacementPath("data\\a.dat");
+  EXPECT_NE(path, NewReplacementPath("data\\a.dat")) << "unique within the process";
+  ASSERT_TRUE(path.starts_with("data\\a.dat.!~"));
+  EXPECT_EQ(ReplacementWriter(FileNameOf(path), "a.dat"), OwnProcessId());
+  struct Case {
+    const char* name;
+    const char* target;
+    std::optional<int64_t> writer;
+  };
+  const Case cases[] = {
+      {"a.dat.!~123.4", "a.dat", 123},
+      {"a.dat.!~123.4", "b.dat", std::nullopt},
+      {"a.dat.!~123.4", "a.da", std::nullopt},
+      {"a.dat.!~123", "a.dat", std::nullopt},
+      {"a.dat.!~123.", "a.dat", std::nullopt},
+      {"a.dat.!~.4", "a.dat", std::nullopt},
+      {"a.dat.!~12x.4", "a.dat", std::nullopt},
+      {"a.dat.~123.4", "a.dat", std::nullopt},  // the player's, not ours
+      {"a.dat.!~123.4.bak", "a.dat", std::nullopt},
+      {"a.dat", "a.dat", std::nullopt},
+      {"a.dat.!~99999999999999999999.1", "a.dat", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplacementWriter(c.name, c.target), c.writer) << c.name << " of " << c.target;
+}
+
+TEST(Files, ReplacingContentPassesOverANameLeftByAnEndedProcessOfTheSameId) {
+  TempFolder dir;
+  // The next names this process will take, already there.
+  const std::string next = NewReplacementPath(NativePath(dir / "f"));
+  const std::string prefix = next.substr(0, next.rfind('.') + 1);
+  const int following = std::stoi(next.substr(next.rfind('.') + 1)) + 1;
+  for (int i = following; i < following + 5; ++i) WriteFile(prefix + std::to_string(i), "left");
+  ASSERT_TRUE(ReplaceFileContent(dir / "f", "new"));
+  EXPECT_EQ(ReadFile(dir / "f"), "new");
+}
+
+TEST(Files, FileNamesInListsFilesButNotFolders) {
+  TempFolder dir;
+  WriteFile(dir / "a.txt", "a");
+  WriteFile(dir / "\xe8\xb5\x84\xe6\xba\x90.pak", "b");  // UTF-8 on disk, code page 936 in the program
+  std::filesystem::create_directory(dir / "folder");
+  std::vector<std::string> names = FileNamesIn(dir.Path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "\xd7\xca\xd4\xb4.pak"}));
+  EXPECT_TRUE(FileNamesIn(dir / "missing/").empty());
 }
 
 TEST(Files, ReadWholeFileHonoursItsLimit) {

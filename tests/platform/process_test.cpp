@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,23 @@ TEST(StartProgram, ThePollReapsTheEndedProcess) {
   ASSERT_TRUE(child.WaitForEnd(10000));
   EXPECT_EQ(child.ExitCode(), 128 + SIGTERM);
   EXPECT_NE(::kill(child.Pid(), 0), 0);  // reaped: no zombie left under that id
+}
+
+TEST(ProcessIsRunning, UntilTheProcessHasEnded) {
+  EXPECT_TRUE(ProcessIsRunning(OwnProcessId()));
+  EXPECT_TRUE(ProcessIsRunning(1)) << "the first process runs as long as the system";
+  ChildProcess child = StartProgram("/bin/sleep", "30");
+  ASSERT_TRUE(child.Started());
+  EXPECT_TRUE(ProcessIsRunning(child.Pid()));
+  ::kill(child.Pid(), SIGKILL);
+  // Ended but not yet reaped: a zombie has ended all the same.
+  for (int i = 0; i < 1000 && ProcessIsRunning(child.Pid()); ++i) ::usleep(1000);
+  EXPECT_FALSE(ProcessIsRunning(child.Pid()));
+  ASSERT_TRUE(child.WaitForEnd(10000));
+  EXPECT_FALSE(ProcessIsRunning(child.Pid()));
+  EXPECT_FALSE(ProcessIsRunning(0));
+  EXPECT_FALSE(ProcessIsRunning(-5));
+  EXPECT_FALSE(ProcessIsRunning(int64_t{1} << 40));
 }
 
 TEST(KillProcessesByName, EndsMatchingProgramsInAnyFolderWhateverTheCase) {

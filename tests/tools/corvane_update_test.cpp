@@ -1,10 +1,7 @@
 // "corvane update": the headless updater as a player or a script runs it.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,13 +21,12 @@
 #include "update/md5_text.h"
 #include "update/publish_tree.h"
 
-extern char** environ;
-
 namespace corvane {
 namespace {
 
 using test::HttpTestRequest;
 using test::HttpTestResponse;
+using test::BackgroundTool;
 using test::HttpTestServer;
 using test::ReadFile;
 using test::RunTool;
@@ -187,48 +183,6 @@ TEST_F(CorvaneUpdateTest, AZoneUpdateUsesTheServersAddressAndItsOwnRecords) {
   EXPECT_THAT(unknown.err, HasSubstr("no server with id 9"));
 }
 
-// The tool started in the background, its output in files.
-class BackgroundTool {
-public:
-  BackgroundTool(const std::vector<std::string>& arguments, const std::string& scratch) {
-    std::vector<std::string> argv_text = {CORVANE_TOOL_PATH};
-    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : argv_text) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (scratch + "bg-out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (scratch + "bg-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&pid_, CORVANE_TOOL_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~BackgroundTool() {
-    if (pid_ > 0 && !exit_code_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void Signal(int signal_number) const { ::kill(pid_, signal_number); }
-  // The exit status, or -1 when it ended by a signal or did not end within limit.
-  int Wait(std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return *exit_code_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-  }
-
-private:
-  pid_t pid_ = -1;
-  std::optional<int> exit_code_;
-};
 
 // The downloader's first request asks for byte 0 only.
 bool IsProbe(const HttpTestRequest& request) {

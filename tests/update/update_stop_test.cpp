@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <regex>
@@ -114,6 +115,65 @@ TEST(UpdateStop, AStopWhileTheManifestIsFetchedEndsTheRunAtOnce) {
   EXPECT_TRUE(run.stopped);
   EXPECT_EQ(run.done_messages, 0);
   EXPECT_FALSE(std::filesystem::exists(site.Folder() + "ErrorLog.txt")) << "nothing was logged";
+}
+
+// Files below the installation whose names start with name: the file and anything beside it.
+std::vector<std::string> FilesNamed(const UpdateSite& site, const std::string& name) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(site.Folder())) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with(name)) files.push_back(file);
+  }
+  return files;
+}
+
+// A stop in the middle of one large entry's unpacking ends it there: the file is not put in
+// place, nothing of it or its archive stays, and the next run fetches it whole.
+TEST(UpdateStop, AStopWhileALargeEntryIsUnpackedEndsTheUnpackingAndLeavesNothing) {
+  UpdateSite site;
+  const std::string big(std::string(96 << 20, 'a'));
+  site.Publish({{"big.dat", big}});
+  ASSERT_TRUE(std::filesystem::exists(site.Tree() + "big.dat.zip"));
+  site.SetUpdateNow("1");
+  HttpTestServer server(test::ServeFolder(site.Tree()));
+  const RunOutcome stopped =
+      RunUpdate(server.Url("/"), site.Options(), 0, "data\\update.local", [](const RunOutcome& so_far) {
+        // The unpacking's percentages, not the download's bytes.
+        return !so_far.item.empty() && so_far.item.back().second == 100 && so_far.item.back().first >= 1 &&
+               so_far.item.back().first < 100;
+      });
+  ASSERT_TRUE(stopped.stopped);
+  EXPECT_THAT(FilesNamed(site, "big.dat"), ::testing::IsEmpty()) << "neither the file, its archive nor a part of it";
+
+  const RunOutcome next = RunUpdate(server.Url("/"), site.Options());
+  EXPECT_EQ(next.result, UpdateResult::kFetched);
+  EXPECT_TRUE(site.Installed("big.dat") == big);
+  EXPECT_THAT(FilesNamed(site, "big.dat"), ::testing::ElementsAre("big.dat"));
+}
+
+// A file that cannot be put in place is tried again for seconds; a stop ends the tries.
+TEST(UpdateStop, AStopWhileTheFileCannotBePutInPlaceEndsTheRetries) {
+  UpdateSite site;
+  const std::string content = test::IncompressibleBytes(64 << 10, 5);
+  site.Publish({{"held.bin", content}}, WithoutArchives());
+  site.SetUpdateNow("1");
+  // A folder where the file belongs: every rename onto it fails.
+  std::filesystem::create_directories(site.Folder() + "held.bin");
+  HttpTestServer server(test::ServeFolder(site.Tree()));
+  std::chrono::steady_clock::time_point stop_at;
+  const RunOutcome stopped = RunUpdate(server.Url("/"), site.Options(), 0, "data\\update.local",
+                                       [&](const RunOutcome& so_far) {
+                                         // All written: the download is putting the file in place.
+                                         if (so_far.item.empty() || so_far.item.back().first != content.size()) return false;
+                                         stop_at = std::chrono::steady_clock::now();
+                                         return true;
+                                       });
+  const auto stopping = std::chrono::steady_clock::now() - stop_at;
+  ASSERT_TRUE(stopped.stopped);
+  // The tries would take ten seconds.
+  EXPECT_LT(stopping, std::chrono::seconds(5));
+  EXPECT_THAT(FilesNamed(site, "held.bin"), ::testing::ElementsAre("held.bin"));
+  EXPECT_TRUE(std::filesystem::is_directory(site.Folder() + "held.bin"));
 }
 
 TEST(RunLog, LinesCarryTheLocalTimeAndAreWrittenInCodePage936WhenTheRunEnds) {

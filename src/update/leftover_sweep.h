@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// The files of an installation that a run looks after, by what may be left beside them. Paths
+// are program paths.
+struct LeftoverTargets {
+  // Written through a replacement file (whole-file writes, unpacking): replacements whose writer
+  // has ended go.
+  std::vector<std::string> replaced;
+  // Downloaded and still to be downloaded: a partial download with its resume record stays for
+  // resuming; every other download leftover goes.
+  std::vector<std::string> downloading;
+  // Downloaded, but needed no more: every download leftover goes.
+  std::vector<std::string> downloaded;
+  // Archives of files already in place, whose unpacking a crash cut short: they go.
+  std::vector<std::string> spent;
+};
+
+// Removes what killed, failed or stopped runs left beside the targets, and nothing else: only
+// the names the engine makes, and only for these files. Reads each folder once.
+void RemoveLeftovers(const LeftoverTargets& targets);
+
+}  // namespace corvane

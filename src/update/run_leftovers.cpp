@@ -1,0 +1,45 @@
+// What earlier runs left in the installation, removed before this run downloads anything.
+#include <set>
+
+#include "config/settings.h"
+#include "update/leftover_sweep.h"
+#include "update/manifest_entry.h"
+#include "update/run_log.h"
+#include "update/safe_relative_path.h"
+#include "update/update_thread.h"
+
+namespace corvane {
+
+// The run's own files and every file of the manifest; the entries in pending are still to be
+// downloaded, the others are in place.
+void TUpdateThread::SweepLeftovers(const std::vector<TLocalFileInfo>& pending) {
+  const std::string& folder = check_.LauncherFolder();
+  LeftoverTargets targets;
+  for (const std::string_view own : {kRunLogName, kLocalManifestName, kGameClientIniName}) {
+    targets.replaced.push_back(folder + std::string(own));
+  }
+  targets.replaced.push_back(folder + check_.RecordFileName());
+  std::set<std::string> waiting;
+  for (const TLocalFileInfo& entry : pending) waiting.insert(entry.FileName);
+  std::set<std::string> files;
+  std::vector<TManifestEntry> zipped;
+  const TJsonList* manifest = check_.Manifest();
+  const int32_t count = manifest ? manifest->ElementCount() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    TManifestEntry entry = ReadManifestEntry(*manifest->ElementAt(i));
+    if (!IsSafeRelativePath(entry.File)) continue;
+    const std::string path = folder + entry.File;
+    const std::string download = path + (entry.IsZip ? ".zip" : "");
+    targets.replaced.push_back(path);
+    (waiting.contains(entry.File) ? targets.downloading : targets.downloaded).push_back(download);
+    files.insert(entry.File);
+    // The skin library's archive waits beside it for the next start.
+    if (entry.IsZip && entry.File != kSkinLibrary && !waiting.contains(entry.File)) zipped.push_back(std::move(entry));
+  }
+  for (const TManifestEntry& entry : zipped) {
+    if (!files.contains(entry.File + ".zip")) targets.spent.push_back(folder + entry.File + ".zip");
+  }
+  RemoveLeftovers(targets);
+}
+
+}  // namespace corvane
