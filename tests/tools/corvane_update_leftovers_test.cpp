@@ -1,7 +1,5 @@
-// "corvane update" killed with SIGKILL at moments a seeded generator picks, in the middle of the
-// full package and of single files, and then run once more: the installation holds exactly the
-// game and the launcher's own files, and what was fetched twice is bounded by what the killed
-// runs had in flight and their last two seconds of transfer.
+// What "corvane update" leaves after it was killed or ran out of disk space, once one run has
+// completed: exactly the game and the launcher's own files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,7 +16,9 @@
 #include <vector>
 
 #include "support/http_test_responses.h"
+#include "platform/codepage.h"
 #include "support/http_test_server.h"
+#include "support/small_file_system.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
 #include "update/publish_tree.h"
@@ -112,9 +112,21 @@ void WriteGame(const std::string& folder, const Game& game) {
 std::set<std::string> FilesBelow(const std::string& folder) {
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_directory()) files.insert(std::filesystem::relative(entry.path(), folder).generic_string());
+    if (!entry.is_directory()) files.insert(entry.path().lexically_relative(folder).generic_string());
   }
   return files;
+}
+
+// Files below the installation that are neither the game's nor the launcher's own.
+std::vector<std::string> Strays(const std::string& install, const Game& game) {
+  std::set<std::string> expected = {"launcher.dat", "gameclient.ini", "data/update.json", "data/update.local",
+                                    "ErrorLog.txt"};
+  for (const auto& [path, content] : game) expected.insert(path);
+  std::vector<std::string> strays;
+  for (const std::string& file : FilesBelow(install)) {
+    if (!expected.contains(file)) strays.push_back(file);
+  }
+  return strays;
 }
 
 // Bytes a download of this published file costs: the file itself or its archive.
@@ -181,14 +193,7 @@ protected:
     const ToolRun run = RunTool({"update", Install()}, dir_.Path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     for (const auto& [path, content] : game) EXPECT_TRUE(ReadFile(Install() + path) == content) << path;
-    std::set<std::string> expected = {"launcher.dat", "gameclient.ini", "data/update.json", "data/update.local",
-                                      "ErrorLog.txt"};
-    for (const auto& [path, content] : game) expected.insert(path);
-    std::vector<std::string> strays;
-    for (const std::string& file : FilesBelow(Install())) {
-      if (!expected.contains(file)) strays.push_back(file);
-    }
-    EXPECT_THAT(strays, ::testing::IsEmpty());
+    EXPECT_THAT(Strays(Install(), game), ::testing::IsEmpty());
     EXPECT_THAT(ReadFile(Install() + "gameclient.ini"), HasSubstr("UpdateNow=0"));
     const int64_t fetched = sent_->load() - sent_before;
     EXPECT_LE(fetched, needed + kills * kLossPerKill + (kills + 2) * kDocumentsPerRun)
@@ -228,6 +233,37 @@ TEST_F(CorvaneUpdateKilled, KilledDuringThePackageAndSingleFilesThenOneRunLeaves
   const int second_kills = KillRuns({kUnpackingArchive, kEarly, kLate}, changed);
   ExpectOneRunCompletes(second, second_kills, changed, sent_before);
   EXPECT_EQ(first_kills + second_kills, 6) << "every run was killed before it ended";
+}
+
+// A disk that fills up in the middle of the update, for real: the console and the run log say so;
+// once room is made, one run completes and leaves no partial file.
+TEST(CorvaneUpdateDiskFull, TheRunSaysSoAndOnceThereIsRoomOneRunCompletesLeavingNoPartialFile) {
+  const test::SmallFileSystem disk(24 * kMiB);
+  const std::string filler = disk.Path() + "filler";
+  WriteFile(filler, std::string(14 * kMiB, 'f'));
+  const std::string install = disk.Path() + "inst/";
+  TempFolder dir;
+  Game game = {{"data/text.txt", Lines(kMiB, "text")}};
+  for (int i = 0; i < 4; ++i) game["data/part" + std::to_string(i) + ".pak"] = Noise(3 * kMiB, 50 + i);
+  WriteGame(dir / "game/", game);
+  ASSERT_TRUE(PublishTree(dir / "game", dir / "tree", {}).ok());
+  HttpTestServer server(test::ServeFolder(dir / "tree/"));
+  std::filesystem::create_directories(install);
+  WriteFile(install + "launcher.dat",
+            "[Main]\r\nDomain=127.0.0.1\r\nClientCommon=" + server.Url("/") + "\r\nDnsServers=none\r\n");
+  WriteFile(install + "gameclient.ini", "[Main]\r\nUpdateNow=1\r\n");
+
+  const ToolRun full = RunTool({"update", install}, dir.Path());
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_THAT(full.err, HasSubstr("磁盘空间不足: " + install + "data\\part"));
+  const std::string log = std::filesystem::exists(install + "ErrorLog.txt") ? AnsiToUtf8(ReadFile(install + "ErrorLog.txt")) : "";
+  EXPECT_THAT(log, HasSubstr("磁盘空间不足: " + install + "data\\part")) << full.err;
+
+  std::filesystem::remove(filler);
+  const ToolRun roomy = RunTool({"update", install}, dir.Path());
+  ASSERT_EQ(roomy.exit_code, 0) << roomy.err;
+  for (const auto& [path, content] : game) EXPECT_TRUE(ReadFile(install + path) == content) << path;
+  EXPECT_THAT(Strays(install, game), ::testing::IsEmpty());
 }
 
 }  // namespace
