@@ -38,6 +38,12 @@ using test::WriteFile;
 using ::testing::HasSubstr;
 
 constexpr int64_t kMiB = 1 << 20;
+#ifdef CORVANE_SLOW_SANITIZER
+// The sanitizers slow the tool down many times: the same stories with a quarter of the bytes.
+constexpr int64_t kUnit = kMiB / 4;
+#else
+constexpr int64_t kUnit = kMiB;
+#endif
 constexpr int64_t kConnections = 5;
 constexpr uint32_t kRatePerConnection = 1 << 20;
 // What a killed run may have fetched in vain: its last two seconds of transfer, each
@@ -78,10 +84,10 @@ std::string Lines(size_t size, const std::string& word) {
 }
 
 Game FirstVersion() {
-  Game game = {{"data/big1.pak", Noise(20 * kMiB, 1)},
-               {"data/big2.pak", Noise(12 * kMiB, 2)},
-               {"资源/地图.dat", Lines(48 * kMiB, "map")},
-               {"data/mid.pak", Noise(2 * kMiB, 3)},
+  Game game = {{"data/big1.pak", Noise(20 * kUnit, 1)},
+               {"data/big2.pak", Noise(12 * kUnit, 2)},
+               {"资源/地图.dat", Lines(48 * kUnit, "map")},
+               {"data/mid.pak", Noise(2 * kUnit, 3)},
                {"game.exe", "MZ game"}};
   for (int i = 0; i < 12; ++i) {
     const std::string name = "data/f" + std::to_string(i) + ".dat";
@@ -93,9 +99,9 @@ Game FirstVersion() {
 // Enough left as it was that the check asks for single files, not the package.
 Game SecondVersion() {
   Game game = FirstVersion();
-  game["data/big1.pak"] = Noise(20 * kMiB, 101);
-  game["资源/地图.dat"] = Lines(48 * kMiB, "new map");
-  game["data/mid.pak"] = Noise(2 * kMiB, 103);
+  game["data/big1.pak"] = Noise(20 * kUnit, 101);
+  game["资源/地图.dat"] = Lines(48 * kUnit, "new map");
+  game["data/mid.pak"] = Noise(2 * kUnit, 103);
   game["data/f1.dat"] = Noise(3500, 104);
   game["data/f2.dat"] = Lines(22000, "changed");
   game["data/new.dat"] = Noise(9000, 105);
@@ -238,13 +244,13 @@ TEST_F(CorvaneUpdateKilled, KilledDuringThePackageAndSingleFilesThenOneRunLeaves
 // A disk that fills up in the middle of the update, for real: the console and the run log say so;
 // once room is made, one run completes and leaves no partial file.
 TEST(CorvaneUpdateDiskFull, TheRunSaysSoAndOnceThereIsRoomOneRunCompletesLeavingNoPartialFile) {
-  const test::SmallFileSystem disk(24 * kMiB);
+  const test::SmallFileSystem disk(24 * kUnit);
   const std::string filler = disk.Path() + "filler";
-  WriteFile(filler, std::string(14 * kMiB, 'f'));
+  WriteFile(filler, std::string(14 * kUnit, 'f'));
   const std::string install = disk.Path() + "inst/";
   TempFolder dir;
-  Game game = {{"data/text.txt", Lines(kMiB, "text")}};
-  for (int i = 0; i < 4; ++i) game["data/part" + std::to_string(i) + ".pak"] = Noise(3 * kMiB, 50 + i);
+  Game game = {{"data/text.txt", Lines(kUnit, "text")}};
+  for (int i = 0; i < 4; ++i) game["data/part" + std::to_string(i) + ".pak"] = Noise(3 * kUnit, 50 + i);
   WriteGame(dir / "game/", game);
   ASSERT_TRUE(PublishTree(dir / "game", dir / "tree", {}).ok());
   HttpTestServer server(test::ServeFolder(dir / "tree/"));
