@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/http_test_responses.h"
 #include "platform/codepage.h"
 #include "support/http_test_server.h"
+#include "support/required_peer.h"
 #include "support/small_file_system.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
@@ -244,10 +246,17 @@ TEST_F(CorvaneUpdateKilled, KilledDuringThePackageAndSingleFilesThenOneRunLeaves
 // A disk that fills up in the middle of the update, for real: the console and the run log say so;
 // once room is made, one run completes and leaves no partial file.
 TEST(CorvaneUpdateDiskFull, TheRunSaysSoAndOnceThereIsRoomOneRunCompletesLeavingNoPartialFile) {
-  const test::SmallFileSystem disk(24 * kUnit);
-  const std::string filler = disk.Path() + "filler";
+  std::unique_ptr<test::SmallFileSystem> disk;
+  std::string why;
+  try {
+    disk = std::make_unique<test::SmallFileSystem>(24 * kUnit);
+  } catch (const std::runtime_error& error) {
+    why = error.what();
+  }
+  CORVANE_REQUIRE_PEER(disk != nullptr, why);
+  const std::string filler = disk->Path() + "filler";
   WriteFile(filler, std::string(14 * kUnit, 'f'));
-  const std::string install = disk.Path() + "inst/";
+  const std::string install = disk->Path() + "inst/";
   TempFolder dir;
   Game game = {{"data/text.txt", Lines(kUnit, "text")}};
   for (int i = 0; i < 4; ++i) game["data/part" + std::to_string(i) + ".pak"] = Noise(3 * kUnit, 50 + i);
