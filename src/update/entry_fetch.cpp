@@ -102,6 +102,8 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
   }
   PostFinishStatus(update_text::Verifying(remote));
   if (ok && !check_.VerifyFile(file, entry.FileHash)) {
+    // A digest cut short by a stop says nothing about the file.
+    if (StopRequested()) return false;
     LogEntryLine(group, update_text::DigestWrongLog(file));
     ok = false;
   }

@@ -50,12 +50,13 @@ std::string Md5Text(std::string_view bytes) {
   return digest.FinishText();
 }
 
-std::string FileMd5Text(std::string_view path) {
+std::string FileMd5Text(std::string_view path, const std::function<bool()>& stopped) {
   SequentialFile file;
   if (!file.Open(path)) return std::string(kZeroMd5Text);
   const std::unique_ptr<unsigned char[]> piece = std::make_unique_for_overwrite<unsigned char[]>(kMd5ReadBytes);
   Md5Digest digest;
   for (;;) {
+    if (stopped && stopped()) return {};
     const int64_t count = file.Read(piece.get(), kMd5ReadBytes);
     if (count < 0) return std::string(kZeroMd5Text);
     if (count == 0) return digest.FinishText();

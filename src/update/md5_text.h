@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ std::string Md5Text(std::string_view bytes);
 // The digest text of a file's whole content (a program path). kZeroMd5Text when the file cannot
 // be opened or read; empty when the digest engine fails. A file that shrinks meanwhile gets the
 // digest of what was read. An empty file gets the digest of empty input.
-std::string FileMd5Text(std::string_view path);
+// stopped, when given, is asked before each piece: a digest it ends is empty and matches nothing,
+// so that a stop need not wait for a large file's end.
+std::string FileMd5Text(std::string_view path, const std::function<bool()>& stopped = {});
 
 }  // namespace corvane

@@ -55,7 +55,7 @@ std::string TUpdateCheck::PathOf(std::string_view file_name) const { return laun
 
 std::string TUpdateCheck::Digest(const std::string& path) {
   ++digest_count_;
-  return FileMd5Text(path);
+  return FileMd5Text(path, [this] { return host_.StopRequested(); });
 }
 
 void TUpdateCheck::AddValidBytes(int64_t size) {
@@ -106,6 +106,11 @@ void TUpdateCheck::LoadRecords() {
     if (stamp != -1 || FileExists(path)) {
       if (stamp != record->Stamp || !ClearlyOlder(path, written)) {
         record->FileHash = Digest(path);
+        // Cut short by a stop: the record goes, and the next run digests the file.
+        if (host_.StopRequested()) {
+          records_changed_ = true;
+          return;
+        }
         record->Stamp = stamp;
         records_changed_ = true;
       }
@@ -191,6 +196,11 @@ bool TUpdateCheck::VerifyFile(std::string_view file_name, std::string_view hash)
   if (!FileExists(path)) return false;
   const int32_t stamp = FileModificationStamp(path);
   const std::string digest = Digest(path);
+  // Cut short by a stop: what the record said may be wrong now, and the next run digests the file.
+  if (host_.StopRequested()) {
+    if (records_.Remove(file_name)) records_changed_ = true;
+    return false;
+  }
   const bool matches = SameDigest(digest, hash);
   TLocalFileInfo* record = records_.Find(file_name);
   if (!record) {

@@ -64,6 +64,17 @@ TEST(FileMd5Text, FilesAroundThePieceSizeMatchTheOneShotDigest) {
   }
 }
 
+// A stop need not wait for a large file's end: the digest ends at the next piece, empty.
+TEST(FileMd5Text, AStopEndsTheDigestAtTheNextPieceAndItMatchesNothing) {
+  TempFolder dir;
+  const std::string bytes(5 * kMd5ReadBytes, 'x');
+  WriteFile(dir / "f.bin", bytes);
+  int questions = 0;
+  EXPECT_EQ(FileMd5Text(dir / "f.bin", [&] { return ++questions > 2; }), "");
+  EXPECT_EQ(questions, 3) << "asked before each piece, and no further";
+  EXPECT_EQ(FileMd5Text(dir / "f.bin", [] { return false; }), OneShotMd5Text(bytes));
+}
+
 TEST(FileMd5Text, EmptyFileGetsTheDigestOfEmptyInput) {
   TempFolder dir;
   WriteFile(dir / "empty", "");

@@ -166,6 +166,27 @@ TEST(VerifyFile, RecordsWhatWasFoundAndTellsWhetherItMatches) {
   EXPECT_FALSE(inst.Check().VerifyFile("empty.dat", std::string(kZeroMd5Text)));
 }
 
+// A digest that a stop cut short says nothing about the file: its record goes, so that the next
+// run digests the file instead of trusting an old or empty hash.
+TEST(RecordsAfterAStop, ADigestCutShortLeavesNoRecordOfTheFile) {
+  Installation inst;
+  const std::string big(3 * kMd5ReadBytes, 'b');
+  inst.Install("a.dat", big);
+  inst.Install("b.dat", "beta");
+  inst.WriteRecords({{"a.dat", Md5Text(big)}, {"b.dat", Md5Text("beta")}});
+  inst.Touch("a.dat");
+  inst.Host().stop_after = 1;  // the digest's second piece finds the stop
+  inst.Check().LoadRecords();
+  EXPECT_EQ(inst.Check().FindRecord("a.dat"), nullptr);
+  EXPECT_NE(inst.Check().FindRecord("b.dat"), nullptr) << "a record that needs no digest stays";
+  EXPECT_TRUE(inst.Check().RecordsChanged());
+
+  inst.Install("b.dat", big);
+  inst.Host().stop_after = inst.Host().stop_questions + 1;
+  EXPECT_FALSE(inst.Check().VerifyFile("b.dat", Md5Text(big)));
+  EXPECT_EQ(inst.Check().FindRecord("b.dat"), nullptr);
+}
+
 TEST(SaveRecords, ReplacesTheFileInOneStepOldestRecordFirst) {
   Installation inst;
   inst.Install("data\\update.local", "old.dat=0000-1\r\n");
