@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "net/http/http_get_document.h"
-#include "update/auto_reset_event.h"
+#include "platform/auto_reset_event.h"
 
 namespace corvane {
 

@@ -12,7 +12,7 @@
 
 #include "ui/messages.h"
 #include "ui/window_handle.h"
-#include "update/auto_reset_event.h"
+#include "platform/auto_reset_event.h"
 #include "update/local_file_info.h"
 #include "update/mirror_probe.h"
 #include "update/ordered_log.h"

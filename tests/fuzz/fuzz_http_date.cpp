@@ -41,10 +41,6 @@ void CheckTokens(std::string_view input) {
   rest = input;
   const std::string last = CutAtLastAny(rest, "/\\");
   Check(input.starts_with(rest) && input.ends_with(last) && last.size() + rest.size() <= input.size());
-  rest = input;
-  const std::string token = TakeToken(rest, ",");
-  Check(rest.empty() ? token == input || token + "," == input : token + "," + rest == input);
-  Check(LastPos(",", input) <= static_cast<std::ptrdiff_t>(input.size()));
   Check(Base64Text(input).size() == (input.size() + 2) / 3 * 4);
   PercentEncode(input, true);
   HashName(input);

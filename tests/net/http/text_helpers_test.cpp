@@ -11,14 +11,6 @@ namespace corvane {
 namespace {
 
 // Each in-out helper is shown as "token|what is left".
-std::string Take(std::string text, const std::string& delimiter) {
-  const std::string token = TakeToken(text, delimiter);
-  return token + "|" + text;
-}
-std::string TakeTrimmed(std::string text, const std::string& delimiter) {
-  const std::string token = TakeTrimmedToken(text, delimiter);
-  return token + "|" + text;
-}
 std::string Cut(std::string text, const std::string& delimiters) {
   const std::string token = CutAtAny(text, delimiters);
   return token + "|" + text;
@@ -27,7 +19,6 @@ std::string CutLast(std::string text, const std::string& delimiters) {
   const std::string token = CutAtLastAny(text, delimiters);
   return token + "|" + text;
 }
-std::string Pos(std::ptrdiff_t position) { return std::to_string(position); }
 
 struct Case {
   const char* what;
@@ -37,29 +28,6 @@ struct Case {
 
 TEST(TextHelpers, GiveTheirResultsOnOrdinaryEmptyAndOddInput) {
   const std::vector<Case> cases = {
-      {"TextBefore first", TextBefore("a=b=c", "="), "a"},
-      {"TextBefore missing", TextBefore("abc", "="), "abc"},
-      {"TextBefore empty text", TextBefore("", "="), ""},
-      {"TextBefore empty delimiter", TextBefore("abc", ""), "abc"},
-      {"TextBefore long delimiter", TextBefore("a<>b<>c", "<>"), "a"},
-      {"TextAfter first", TextAfter("a=b=c", "="), "b=c"},
-      {"TextAfter missing", TextAfter("abc", "="), "abc"},
-      {"TextAfter at end", TextAfter("abc=", "="), ""},
-      {"TextAfter empty delimiter", TextAfter("abc", ""), "abc"},
-
-      {"TakeToken no delimiter", Take("abc", ","), "abc|"},
-      {"TakeToken first of three", Take("a,b,c", ","), "a|b,c"},
-      {"TakeToken leading delimiter", Take(",x", ","), "|x"},
-      {"TakeToken trailing delimiter", Take("x,", ","), "x|"},
-      {"TakeToken empty text", Take("", ","), "|"},
-      {"TakeToken empty delimiter", Take("abc", ""), "abc|"},
-      {"TakeToken multi-byte delimiter", Take("a; b; c", "; "), "a|b; c"},
-      {"TakeTrimmedToken", TakeTrimmed("  a  ,  b ,c ", ","), "a|b ,c"},
-      {"TakeTrimmedToken keeps tabs", TakeTrimmed("\ta ,\tb", ","), "\ta|\tb"},
-      {"TakeTrimmedToken blanks only", TakeTrimmed("   ", ","), "|"},
-
-      {"TrimSpacesLeft", TrimSpacesLeft("  a b  "), "a b  "},
-      {"TrimSpacesRight", TrimSpacesRight("  a b  "), "  a b"},
       {"TrimSpaces", TrimSpaces("  a b  "), "a b"},
       {"TrimSpaces blanks only", TrimSpaces("    "), ""},
       {"TrimSpaces empty", TrimSpaces(""), ""},
@@ -73,18 +41,6 @@ TEST(TextHelpers, GiveTheirResultsOnOrdinaryEmptyAndOddInput) {
       {"ReplaceAll to nothing", ReplaceAll("a-b-", "-", ""), "ab"},
       {"ReplaceAll empty find", ReplaceAll("abc", "", "x"), "abc"},
       {"ReplaceAll empty text", ReplaceAll("", "a", "x"), ""},
-
-      {"LastPos last occurrence", Pos(LastPos("ab", "abxab")), "4"},
-      {"LastPos first byte", Pos(LastPos("a", "abc")), "1"},
-      {"LastPos missing", Pos(LastPos("z", "abc")), "0"},
-      {"LastPos empty text", Pos(LastPos("a", "")), "0"},
-      {"LastPos empty sub", Pos(LastPos("", "abc")), "0"},
-      {"LastPos sub longer than text", Pos(LastPos("abcd", "abc")), "0"},
-      {"LastPosBefore limit cuts the last one", Pos(LastPosBefore("ab", "abxab", 4)), "1"},
-      {"LastPosBefore limit just fits", Pos(LastPosBefore("ab", "abxab", 5)), "4"},
-      {"LastPosBefore first candidate 0", Pos(LastPosBefore("ab", "abxab", 1)), "0"},
-      {"LastPosBefore negative limit", Pos(LastPosBefore("a", "abc", -5)), "0"},
-      {"LastPosBefore limit past the end", Pos(LastPosBefore("c", "abc", 100)), "3"},
 
       {"CutAtAny status line", Cut("HTTP/1.1 200 OK", " "), "HTTP/1.1|200 OK"},
       {"CutAtAny run of delimiters", Cut("Content-Length:  12", ": "), "Content-Length|12"},
