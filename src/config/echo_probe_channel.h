@@ -29,11 +29,4 @@ private:
   TUDPEchoServer& probe_;
 };
 
-// For reading a server list without measuring it: sends nothing, so no reply ever comes.
-class NoEchoChannel final : public EchoProbeChannel {
-public:
-  void SetReplyHandler(EchoReplyHandler) override {}
-  void SendProbe(const std::string&, uint16_t, uint32_t) override {}
-};
-
 }  // namespace corvane

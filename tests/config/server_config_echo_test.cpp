@@ -135,7 +135,7 @@ TEST(ServerListReplies, AnotherThreadRepliesWhileTheListsAreReplaced) {
   TempFolder dir;
   WriteConfigDat(dir / "five.dat", kThreeZonesTwoRecommended);
   WriteConfigDat(dir / "one.dat", kOneZone);
-  NoEchoChannel channel;
+  test::FakeEchoChannel channel;
   TServerConfig config(channel);
   std::atomic<bool> stop{false};
   std::atomic<size_t> replies{0};

@@ -218,5 +218,14 @@ TEST_F(ProbeSchedule, NothingToProbeInEmptyLists) {
   EXPECT_THAT(config_.Zones(), IsEmpty());
 }
 
+TEST(ServerConfigLifetime, InstallsItsReplyHandlerUntilDestroyed) {
+  FakeEchoChannel probe;
+  {
+    TServerConfig config(probe);
+    EXPECT_TRUE(probe.HasHandler());
+  }
+  EXPECT_FALSE(probe.HasHandler());
+}
+
 }  // namespace
 }  // namespace corvane

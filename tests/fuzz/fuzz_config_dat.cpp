@@ -21,6 +21,13 @@
 namespace corvane {
 namespace {
 
+// Probes are sent nowhere, so no reply ever comes but those the fuzzer makes up.
+class SilentEchoChannel final : public EchoProbeChannel {
+public:
+  void SetReplyHandler(EchoReplyHandler) override {}
+  void SendProbe(const std::string&, uint16_t, uint32_t) override {}
+};
+
 // Dotted texts keep their meaning; every name fails to resolve.
 std::string TextWithoutLookup(const std::string& host) { return host; }
 uint32_t ValueWithoutLookup(const std::string& host) {
@@ -96,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const ScratchFile scratch;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string file = (data[0] & 1) ? DeflateZlibStream(rest) : rest;
-  NoEchoChannel channel;
+  SilentEchoChannel channel;
   ServerConfigOptions options;
   options.host_text = TextWithoutLookup;
   options.host_value = ValueWithoutLookup;

@@ -4,7 +4,7 @@
 #include <exception>
 #include <optional>
 
-#include "config/server_config.h"
+#include "config/server_list.h"
 #include "config/zlib_stream.h"
 #include "corvane/command_line.h"
 #include "corvane/commands.h"
@@ -49,8 +49,7 @@ int Pack(const std::string& servers_path, const std::string& config_path) {
 int Show(const std::string& config_path) {
   const std::string path = Utf8ToAnsi(config_path);
   if (!FileExists(path)) return Fail("no such file: " + config_path);
-  NoEchoChannel no_probes;
-  TServerConfig config(no_probes);
+  TServerList config;
   bool has_zones = false;
   try {
     has_zones = config.LoadServerList(path);

@@ -30,7 +30,7 @@ std::string ServerLine(const char* list_name, const TServerInfo& server) {
 
 }  // namespace
 
-void PrintServerList(const TServerConfig& config, std::FILE* out) {
+void PrintServerList(const TServerList& config, std::FILE* out) {
   for (const auto& server : config.Recommended()) {
     std::fprintf(out, "%s\n", ServerLine("recommended", *server).c_str());
   }

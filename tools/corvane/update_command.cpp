@@ -5,8 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "config/echo_probe_channel.h"
-#include "config/server_config.h"
+#include "config/server_list.h"
 #include "config/settings.h"
 #include "corvane/command_line.h"
 #include "corvane/commands.h"
@@ -76,8 +75,7 @@ struct ZoneServer {
 
 // The server of that id in config.dat. Nothing, with problem and exit code set, otherwise.
 std::optional<ZoneServer> FindZoneServer(const std::string& folder, int32_t id, std::string& problem, int& exit_code) {
-  NoEchoChannel channel;
-  TServerConfig servers(channel);
+  TServerList servers;
   const std::string path = folder + std::string(kConfigDatName);
   exit_code = kExitFailed;
   try {

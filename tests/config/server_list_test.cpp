@@ -1,4 +1,4 @@
-#include "config/server_config.h"
+#include "config/server_list.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 namespace corvane {
 namespace {
 
-using test::FakeEchoChannel;
 using test::Ids;
 using test::ServerJson;
 using test::ServerListJson;
@@ -48,8 +47,7 @@ TEST_P(ServerFields, AreReadIntoTheRecord) {
   const FieldCase& c = GetParam();
   TempFolder dir;
   WriteConfigDat(dir / "config.dat", ServerListJson({c.server}));
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   config.LoadServerList(dir / "config.dat");
   const ServerList& list = c.recommended ? config.Recommended() : config.Zones();
   const ServerList& other = c.recommended ? config.Zones() : config.Recommended();
@@ -112,8 +110,7 @@ TEST_P(ServerListDocument, FillsTheLists) {
   const DocumentCase& c = GetParam();
   TempFolder dir;
   WriteConfigDat(dir / "config.dat", c.json);
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   bool result = false;
   switch (c.raises) {
     case Raises::kNothing:
@@ -195,8 +192,7 @@ TEST_P(DnsHost, SetsLocalNetAddress) {
   TempFolder dir;
   WriteConfigDat(dir / "earlier.dat", R"({"dns":[{"host":"1.2.3.4"}]})");
   WriteConfigDat(dir / "config.dat", R"({"server":[)" + ServerJson(1) + R"(],"dns":)" + c.dns + "}");
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   config.LoadServerList(dir / "earlier.dat");
   ASSERT_EQ(config.LocalNetAddress(), kEarlierLocalNet);
   switch (c.raises) {
@@ -232,8 +228,7 @@ TEST(ServerListFile, MissingFileEmptiesTheListsAndKeepsLocalNet) {
   WriteConfigDat(dir / "config.dat",
                  R"({"server":[)" + ServerJson(1) + "," + ServerJson(2, "127.0.0.1", 2, 1) +
                      R"(],"dns":[{"host":"127.0.0.1"}]})");
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   ASSERT_TRUE(config.LoadServerList(dir / "config.dat"));
   EXPECT_FALSE(config.LoadServerList(dir / "missing.dat"));
   EXPECT_THAT(config.Zones(), IsEmpty());
@@ -246,8 +241,7 @@ TEST(ServerListFile, ReloadReplacesBothLists) {
   TempFolder dir;
   WriteConfigDat(dir / "a.dat", ServerListJson({ServerJson(1), ServerJson(2, "127.0.0.1", 2, 1)}));
   WriteConfigDat(dir / "b.dat", ServerListJson({ServerJson(3), ServerJson(4)}));
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   ASSERT_TRUE(config.LoadServerList(dir / "a.dat"));
   ASSERT_TRUE(config.LoadServerList(dir / "b.dat"));
   EXPECT_THAT(Ids(config.Zones()), ElementsAre(3, 4));
@@ -266,8 +260,7 @@ TEST_P(DamagedFile, RaisesTheDecompressionErrorWithEmptyLists) {
   TempFolder dir;
   WriteConfigDat(dir / "good.dat", ServerListJson({ServerJson(1), ServerJson(2, "127.0.0.1", 2, 1)}));
   test::WriteFile(dir / "config.dat", GetParam().bytes);
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   ASSERT_TRUE(config.LoadServerList(dir / "good.dat"));
   EXPECT_THROW(config.LoadServerList(dir / "config.dat"), EDecompressionError);
   EXPECT_THAT(config.Zones(), IsEmpty());
@@ -291,8 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ServerListFile, FileOverTheLimitIsNotRead) {
   TempFolder dir;
   test::WriteFile(dir / "config.dat", std::string(kMaxConfigDatBytes + 1, 'x'));
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   EXPECT_THROW(config.LoadServerList(dir / "config.dat"), EConfigFileError);
   EXPECT_THAT(config.Zones(), IsEmpty());
 }
@@ -303,8 +295,7 @@ TEST(ServerListFile, DocumentOfExactlyTheLimitLoads) {
   std::string json = ServerListJson({ServerJson(1)});
   json.resize(kMaxConfigDatBytes, ' ');
   WriteConfigDat(dir / "config.dat", json);
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   EXPECT_TRUE(config.LoadServerList(dir / "config.dat"));
   EXPECT_THAT(Ids(config.Zones()), ElementsAre(1));
 }
@@ -323,8 +314,7 @@ TEST_P(FindServerCases, ReturnsTheRecord) {
   const FindCase& c = GetParam();
   TempFolder dir;
   WriteConfigDat(dir / "config.dat", ServerListJson(c.servers));
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   config.LoadServerList(dir / "config.dat");
   const TServerInfo* found = config.FindServer(c.id);
   if (!c.found_in) {
@@ -355,20 +345,10 @@ TEST(FindServer, FirstOfRepeatedIdsInAList) {
   TempFolder dir;
   WriteConfigDat(dir / "config.dat",
                  R"({"server":[{"id":5,"name":"first"},{"id":5,"name":"second"}]})");
-  FakeEchoChannel probe;
-  TServerConfig config(probe);
+  TServerList config;
   config.LoadServerList(dir / "config.dat");
   ASSERT_NE(config.FindServer(5), nullptr);
   EXPECT_EQ(config.FindServer(5)->Name, u"first");
-}
-
-TEST(ServerConfigLifetime, InstallsItsReplyHandlerUntilDestroyed) {
-  FakeEchoChannel probe;
-  {
-    TServerConfig config(probe);
-    EXPECT_TRUE(probe.HasHandler());
-  }
-  EXPECT_FALSE(probe.HasHandler());
 }
 
 TEST(ServerInfoCopy, TakesTheMeasuredValues) {
