@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "config/zlib_stream.h"
+#include "base/zlib_stream.h"
 #include "json/json_list.h"
 #include "json/json_object.h"
 #include "json/json_parser.h"

@@ -3,7 +3,7 @@
 
 #include "net/http/download_files.h"
 #include "net/http/http_download.h"
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "ui/message.h"

@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "json/json_parser.h"
-#include "net/http/body_inflate.h"
 #include "net/http/http_get_document.h"
 #include "platform/fs.h"
 #include "update/manifest_check.h"

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/hex_digits.h"
 #include "platform/file_io.h"
 
 namespace corvane {
@@ -24,12 +25,10 @@ public:
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest, &length) != 1 || length != 16) return {};
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(32);
     for (unsigned int i = 0; i < length; ++i) {
-      text.push_back(kDigits[digest[i] >> 4]);
-      text.push_back(kDigits[digest[i] & 0x0F]);
+      AppendHexByte(text, digest[i], kLowerHexDigits);
     }
     return text;
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "net/http/body_inflate.h"
 #include "platform/clock.h"
 #include "update/md5_text.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "net/http/date_time.h"
+#include "base/date_time.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/local_time.h"

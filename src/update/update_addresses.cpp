@@ -1,6 +1,6 @@
 #include "update/update_addresses.h"
 
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace corvane {
 

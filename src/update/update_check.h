@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json/json_list.h"
-#include "net/http/names_hash.h"
+#include "base/names_hash.h"
 #include "update/local_file_info.h"
 #include "update/manifest_entry.h"
 #include "update/scan_decision.h"

@@ -1,6 +1,6 @@
 #include "config/server_config_fixture.h"
 
-#include "config/zlib_stream.h"
+#include "base/zlib_stream.h"
 #include "support/temp_folder.h"
 
 namespace corvane::test {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "config/server_config_fixture.h"
-#include "config/zlib_stream.h"
+#include "base/zlib_stream.h"
 #include "json/json_value.h"
 #include "net/probe/case_name.h"
 #include "support/temp_folder.h"

@@ -13,7 +13,7 @@
 
 #include "config/echo_probe_channel.h"
 #include "config/server_config.h"
-#include "config/zlib_stream.h"
+#include "base/zlib_stream.h"
 #include "json/json_value.h"
 #include "platform/host_address.h"
 #include "platform/udp_socket.h"

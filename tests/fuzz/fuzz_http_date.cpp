@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "net/http/http_date.h"
-#include "net/http/names_hash.h"
-#include "net/http/text_helpers.h"
+#include "base/names_hash.h"
+#include "base/text_helpers.h"
 #include "net/http/url_helpers.h"
 #include "platform/local_time.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/http/body_inflate.h"
+#include "base/zlib_stream.h"
 #include "net/http/http_header.h"
 #include "net/http/http_response_reader.h"
 #include "support/memory_http_input.h"

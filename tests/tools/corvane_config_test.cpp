@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "config/server_config.h"
-#include "config/zlib_stream.h"
+#include "base/zlib_stream.h"
 #include "net/probe/case_name.h"
 #include "platform/fs.h"
 #include "support/temp_folder.h"

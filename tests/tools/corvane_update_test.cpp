@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/zlib_stream.h"
+#include "base/zlib_stream.h"
 #include "net/http/download_chunk.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"

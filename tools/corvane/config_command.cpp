@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "config/server_list.h"
-#include "config/zlib_stream.h"
+#include "base/zlib_stream.h"
 #include "corvane/command_line.h"
 #include "corvane/commands.h"
 #include "corvane/server_list_printout.h"

@@ -7,7 +7,6 @@
 #include "corvane/command_line.h"
 #include "corvane/commands.h"
 #include "corvane/printable_text.h"
-#include "net/http/body_inflate.h"
 #include "net/http/http_get_document.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"

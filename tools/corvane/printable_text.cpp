@@ -1,9 +1,10 @@
 #include "corvane/printable_text.h"
 
+#include "base/hex_digits.h"
+
 namespace corvane::tool {
 
 std::string PrintableText(const std::string& utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
   text.reserve(utf8.size());
   for (const unsigned char byte : utf8) {
@@ -11,8 +12,7 @@ std::string PrintableText(const std::string& utf8) {
       text += "\\\\";
     } else if (byte < 0x20 || byte == 0x7F) {
       text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 0xF];
+      AppendHexByte(text, byte, kLowerHexDigits);
     } else {
       text += static_cast<char>(byte);
     }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "net/http/download_files.h"
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/ini_document.h"

@@ -8,7 +8,7 @@
 
 #include "net/http/download_texts.h"
 #include "net/http/http_date.h"
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/local_time.h"

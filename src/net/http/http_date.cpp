@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 #include "platform/local_time.h"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "net/http/date_time.h"
+#include "base/date_time.h"
 
 namespace corvane {
 

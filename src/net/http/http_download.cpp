@@ -4,7 +4,7 @@
 
 #include "net/http/download_files.h"
 #include "net/http/download_texts.h"
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 #include "platform/fs.h"
 
 namespace corvane {

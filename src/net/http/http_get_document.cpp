@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "net/http/body_inflate.h"
+#include "base/zlib_stream.h"
 #include "net/http/http_input.h"
 #include "net/http/http_response_reader.h"
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace corvane {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,6 +15,12 @@
 #include "platform/clock.h"
 
 namespace corvane {
+
+// Raised when a compressed HTTP body is damaged or cut short.
+class EInflateError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
 
 // Fetches one small document (a manifest, a release description) into memory with a GET,
 // following redirects, and hands back the decoded body. Get runs in the caller's thread; the

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 #include "net/http/url_helpers.h"
 #include "platform/ini_document.h"
 

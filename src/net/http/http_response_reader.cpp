@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "base/hex_digits.h"
 #include "platform/ini_document.h"
 
 namespace corvane {
 namespace {
 
 constexpr int64_t kPieceSize = TBlockSocket::kBufferSize;
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Hands count bytes of the input to the sink.
 bool PassBytes(HttpInput& input, int64_t count, const BodySink& sink, const std::atomic<bool>& stop) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/hex_digits.h"
 #include "platform/codepage.h"
 
 namespace corvane {
@@ -22,7 +23,6 @@ bool CopiedAsIs(unsigned char byte) {
 }  // namespace
 
 std::string PercentEncode(std::string_view text, bool space_as_plus) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const std::string utf8 = AnsiToUtf8(text);
   std::string encoded;
   encoded.reserve(utf8.size());
@@ -34,8 +34,7 @@ std::string PercentEncode(std::string_view text, bool space_as_plus) {
       encoded += c;
     } else {
       encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0xF];
+      AppendHexByte(encoded, byte, kUpperHexDigits);
     }
   }
   return encoded;

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "net/http/body_inflate.h"
 #include "support/deflate_bytes.h"
 #include "support/http_request_reader.h"
 #include "support/http_test_responses.h"

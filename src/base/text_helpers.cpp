@@ -1,4 +1,4 @@
-#include "net/http/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "config/zlib_stream.h"
+#include "base/zlib_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/http/names_hash.h"
+#include "base/names_hash.h"
 
 #include <bit>
 

@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-// Small routines on 8-bit texts that the HTTP code builds on. None of them fails. A "blank" is
+// Small routines on 8-bit texts. None of them fails. A "blank" is
 // the byte 0x20 only.
 
 // Blanks taken from both ends.
