@@ -16,7 +16,9 @@
 #include "platform/ini_profile.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
+#include "support/stalling_range_server.h"
 #include "support/temp_folder.h"
+#include "support/test_content.h"
 #include "tools/run_tool.h"
 
 extern char** environ;
@@ -27,22 +29,12 @@ namespace {
 using test::HttpTestRequest;
 using test::HttpTestResponse;
 using test::HttpTestServer;
+using test::IsProbe;
 using test::ReadFile;
 using test::RunTool;
 using test::TempFolder;
 using test::ToolRun;
 using ::testing::HasSubstr;
-
-std::string Content(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-  return bytes;
-}
-
-bool IsProbe(const HttpTestRequest& request) {
-  const std::optional<test::HttpByteRange> range = request.Range();
-  return range && range->first == 0 && range->last == 0;
-}
 
 HttpTestServer::Handler Serve(const std::string& content, int64_t stall_from = -1) {
   return [&content, stall_from](const HttpTestRequest& request) {
@@ -95,7 +87,7 @@ private:
 };
 
 TEST(CorvaneDownload, DownloadsTheFileAndNamesItOnStandardOutput) {
-  const std::string content = Content(3 * 1048576 + 5);
+  const std::string content = test::RandomBytes(3 * 1048576 + 5);
   HttpTestServer server(Serve(content));
   struct Case {
     const char* label;
@@ -123,7 +115,7 @@ TEST(CorvaneDownload, DownloadsTheFileAndNamesItOnStandardOutput) {
 }
 
 TEST(CorvaneDownload, ExplainsAFailure) {
-  const std::string content = Content(600000);
+  const std::string content = test::RandomBytes(600000);
   HttpTestServer server(Serve(content));
   struct Case {
     const char* label;
@@ -151,7 +143,7 @@ TEST(CorvaneDownload, ExplainsAFailure) {
 
 TEST(CorvaneDownload, AnInterruptedDownloadResumesWithWhatIsMissing) {
   const int64_t size = 8 * 1048576;
-  const std::string content = Content(static_cast<size_t>(size));
+  const std::string content = test::RandomBytes(static_cast<size_t>(size));
   HttpTestServer server(Serve(content, size / 2));
   const TempFolder dir;
   {

@@ -16,7 +16,9 @@
 #include "net/http/download_chunk.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
+#include "support/stalling_range_server.h"
 #include "support/temp_folder.h"
+#include "support/test_content.h"
 #include "tools/run_tool.h"
 #include "update/md5_text.h"
 #include "update/publish_tree.h"
@@ -45,15 +47,8 @@ void WriteFiles(const std::string& folder, const std::vector<std::pair<std::stri
   }
 }
 
-std::string Compressible(size_t size) {
-  std::string text;
-  while (text.size() < size) text += "a line of game data that repeats\n";
-  text.resize(size);
-  return text;
-}
-
 const std::vector<std::pair<std::string, std::string>> kGame = {
-    {"game.exe", "MZ game"}, {"data/text.txt", Compressible(30000)}, {"data/more.txt", Compressible(9000)}};
+    {"game.exe", "MZ game"}, {"data/text.txt", test::CompressibleBytes(30000)}, {"data/more.txt", test::CompressibleBytes(9000)}};
 
 // A game published with its package, a server for it, and an empty installation configured to
 // reach only that server.
@@ -184,12 +179,6 @@ TEST_F(CorvaneUpdateTest, AZoneUpdateUsesTheServersAddressAndItsOwnRecords) {
 }
 
 
-// The downloader's first request asks for byte 0 only.
-bool IsProbe(const HttpTestRequest& request) {
-  const std::optional<test::HttpByteRange> range = request.Range();
-  return range && range->first == 0 && range->last == 0;
-}
-
 TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMissing) {
   TempFolder dir;
   // Ranges larger than the downloader's transfer buffer, so that a pause within one still hands
@@ -200,27 +189,15 @@ TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMi
   PublishOptions no_archives;
   no_archives.zip_min_bytes = std::numeric_limits<uint64_t>::max();
   ASSERT_TRUE(PublishTree(dir / "game", dir / "tree", no_archives).ok());
-  const auto folder = test::ServeFolder(dir / "tree/");
-  const auto serve = [&](const HttpTestRequest& request) {
-    return request.target == "/big.bin" ? test::ContentResponse(varied, request) : folder(request);
-  };
-  HttpTestServer server([&](const HttpTestRequest& request) {
-    HttpTestResponse response = serve(request);
-    if (request.target == "/big.bin" && !IsProbe(request)) {
-      response.pause_at_body_byte = (1 << 20) + 4096;
-      response.pause_ms = 600000;
-    }
-    return response;
-  });
+  test::StallingRangeServer stalling(dir / "tree/", "/big.bin", varied, (1 << 20) + 4096);
+  HttpTestServer& server = stalling.Server();
   const std::string install = dir / "inst/";
   // small.txt, the last entry, is fetched first; big.bin stalls after it.
   WriteFiles(install, {{"launcher.dat",
                         "[Main]\r\nDomain=127.0.0.1\r\nClientCommon=" + server.Url("/") + "\r\nDnsServers=none\r\n"}});
   BackgroundTool tool({"update", install}, dir.Path());
   // The download of big.bin is under way once its ranges are asked for.
-  for (size_t seen = 0; seen < 3 && server.WaitForRequests(server.RequestCount() + 1, 20000);) {
-    seen = 0;
-    for (const HttpTestRequest& request : server.Requests()) seen += request.target == "/big.bin" && !IsProbe(request);
+  while (stalling.RangeRequests() < 3 && server.WaitForRequests(server.RequestCount() + 1, 20000)) {
   }
   tool.Signal(SIGINT);
   ASSERT_EQ(tool.Wait(std::chrono::seconds(30)), 128 + SIGINT) << ReadFile(dir / "bg-err.txt");
@@ -242,19 +219,11 @@ TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMi
   }
 
   const size_t before = server.RequestCount();
-  server.SetHandler(serve);
+  stalling.Release();
   const ToolRun resumed = RunTool({"update", install}, dir.Path());
   ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
   EXPECT_TRUE(ReadFile(install + "big.bin") == varied);
-  const std::vector<HttpTestRequest> requests = server.Requests();
-  int64_t fetched_again = 0;
-  for (size_t i = before; i < requests.size(); ++i) {
-    if (requests[i].target != "/big.bin" || IsProbe(requests[i])) continue;
-    const std::optional<test::HttpByteRange> range = requests[i].Range();
-    ASSERT_TRUE(range && range->last);
-    fetched_again += *range->last - range->first + 1;
-  }
-  EXPECT_EQ(fetched_again, missing);
+  EXPECT_EQ(stalling.RangeBytes(before), missing);
 }
 
 }  // namespace

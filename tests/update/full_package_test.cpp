@@ -31,7 +31,7 @@ using ::testing::Not;
 
 const std::vector<TreeFile> kGameV1 = {{"a.dat", std::string(3000, 'a')},
                                        {"data/b.txt", test::CompressibleBytes(20000)},
-                                       {"data/deep/c.bin", test::IncompressibleBytes(300000, 3)}};
+                                       {"data/deep/c.bin", test::RandomBytes(300000, 3)}};
 
 std::vector<TreeFile> GameV2() {
   std::vector<TreeFile> game = kGameV1;

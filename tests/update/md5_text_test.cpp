@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/temp_folder.h"
+#include "support/test_content.h"
 
 namespace corvane {
 namespace {
@@ -29,13 +30,6 @@ std::string OneShotMd5Text(const std::string& bytes) {
     text += pair;
   }
   return text;
-}
-
-std::string RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
 }
 
 TEST(Md5Text, KnownVectors) {
@@ -58,7 +52,7 @@ TEST(FileMd5Text, FilesAroundThePieceSizeMatchTheOneShotDigest) {
   TempFolder dir;
   const size_t sizes[] = {1, kMd5ReadBytes - 1, kMd5ReadBytes, kMd5ReadBytes + 1, 2 * kMd5ReadBytes + 12345};
   for (const size_t size : sizes) {
-    const std::string bytes = RandomBytes(size, static_cast<uint32_t>(size));
+    const std::string bytes = test::RandomBytes(size, static_cast<uint32_t>(size));
     WriteFile(dir / "f.bin", bytes);
     EXPECT_EQ(FileMd5Text(dir / "f.bin"), OneShotMd5Text(bytes)) << size;
   }

@@ -29,20 +29,6 @@ std::map<std::string, std::string> ReadTree(const std::string& folder) {
   return tree;
 }
 
-std::string CompressibleBytes(size_t size) {
-  std::string text;
-  for (int line = 0; text.size() < size; ++line) text += "line " + std::to_string(line % 50) + " of the game data\n";
-  text.resize(size);
-  return text;
-}
-
-std::string IncompressibleBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
 std::vector<TManifestEntry> PublishedEntries(const std::string& out_folder) {
   const std::unique_ptr<TJsonBase> root = TJson::ParseDocument(ReadFile(out_folder + "update.json"));
   EXPECT_EQ(CheckManifest(root.get()).verdict, ManifestVerdict::kValid);

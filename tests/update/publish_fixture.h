@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_content.h"
 #include "update/manifest_entry.h"
 
 namespace corvane::test {
@@ -18,10 +19,6 @@ struct TreeFile {
 void WriteTree(const std::string& folder, const std::vector<TreeFile>& files);
 // Every file below folder by its path ("/" between folders).
 std::map<std::string, std::string> ReadTree(const std::string& folder);
-
-// Text that deflate shrinks to a fraction, and bytes that it cannot shrink.
-std::string CompressibleBytes(size_t size);
-std::string IncompressibleBytes(size_t size, uint32_t seed);
 
 // The entries of out_folder's update.json, after checking that the launcher accepts it.
 std::vector<TManifestEntry> PublishedEntries(const std::string& out_folder);

@@ -37,10 +37,10 @@ const std::vector<SampleFile>& Sample() {
   static const std::vector<SampleFile> sample = {
       {{"a.txt", test::CompressibleBytes(12000)}, "a.txt", true},
       {{"empty", ""}, "empty", false},
-      {{"imgdata.dll", test::IncompressibleBytes(300, 1)}, "imgdata.dll", true},
+      {{"imgdata.dll", test::RandomBytes(300, 1)}, "imgdata.dll", true},
       {{"small.txt", test::CompressibleBytes(100)}, "small.txt", false},
       {{"sub/deeper/b.bin", test::CompressibleBytes(5000)}, "sub\\deeper\\b.bin", true},
-      {{"sub/深/文件.dat", test::IncompressibleBytes(10000, 2)}, Utf8ToAnsi("sub\\深\\文件.dat"), false},
+      {{"sub/深/文件.dat", test::RandomBytes(10000, 2)}, Utf8ToAnsi("sub\\深\\文件.dat"), false},
   };
   return sample;
 }

@@ -35,9 +35,9 @@ struct Marker {
 };
 
 std::vector<Marker> Markers() {
-  return {{0, test::IncompressibleBytes(4096, 1)},
-          {(int64_t{1} << 31) - 2048, test::IncompressibleBytes(4096, 2)},
-          {kBigSize - 4096, test::IncompressibleBytes(4096, 3)}};
+  return {{0, test::RandomBytes(4096, 1)},
+          {(int64_t{1} << 31) - 2048, test::RandomBytes(4096, 2)},
+          {kBigSize - 4096, test::RandomBytes(4096, 3)}};
 }
 
 void WriteSparse(const std::string& path) {

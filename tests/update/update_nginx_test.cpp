@@ -29,7 +29,7 @@ std::vector<TreeFile> Game() {
   for (int i = 0; i < 12; ++i) {
     const std::string name = "data/part" + std::to_string(i);
     game.push_back({name + ".txt", test::CompressibleBytes(5000 + static_cast<size_t>(i) * 3000)});
-    game.push_back({name + ".bin", test::IncompressibleBytes(2000 + static_cast<size_t>(i) * 70000, i + 1)});
+    game.push_back({name + ".bin", test::RandomBytes(2000 + static_cast<size_t>(i) * 70000, i + 1)});
   }
   game.push_back({"launcher.update", "new launcher"});
   return game;

@@ -152,8 +152,8 @@ TEST(EntryConnections, SmallFilesComeOverOneConnectionLargerOnesOverFive) {
 }
 
 TEST_F(UpdateRunTest, FilesAroundTheConnectionLimitArriveWhole) {
-  const std::vector<TreeFile> game = {{"four.bin", test::IncompressibleBytes(4096, 1)},
-                                      {"more.bin", test::IncompressibleBytes(4097, 2)}};
+  const std::vector<TreeFile> game = {{"four.bin", test::RandomBytes(4096, 1)},
+                                      {"more.bin", test::RandomBytes(4097, 2)}};
   site_.Publish(game, WithoutArchives());
   site_.SetUpdateNow("1");
   const RunOutcome run = RunUpdate(Base(), site_.Options());

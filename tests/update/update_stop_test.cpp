@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
+#include "support/stalling_range_server.h"
 #include "update/update_run_fixture.h"
 
 namespace corvane {
@@ -40,44 +41,15 @@ PublishOptions WithoutArchives() {
   return options;
 }
 
-// The downloader's first request asks for byte 0 only.
-bool IsProbe(const HttpTestRequest& request) {
-  const std::optional<test::HttpByteRange> range = request.Range();
-  return range && range->first == 0 && range->last == 0;
-}
-
-int64_t RangeBytes(const std::vector<HttpTestRequest>& requests, const std::string& target) {
-  int64_t bytes = 0;
-  for (const HttpTestRequest& request : requests) {
-    if (request.target != target || IsProbe(request)) continue;
-    if (const std::optional<test::HttpByteRange> range = request.Range()) {
-      bytes += range->last.value_or(kBigSize - 1) - range->first + 1;
-    }
-  }
-  return bytes;
-}
-
 TEST(UpdateStop, AStopMidDownloadPostsNoEndAndTheNextRunFetchesOnlyTheMissingRanges) {
   UpdateSite site;
-  const std::string big = test::IncompressibleBytes(kBigSize, 11);
+  const std::string big = test::RandomBytes(kBigSize, 11);
   site.Publish({{"big.bin", big}, {"small.txt", "small"}}, WithoutArchives());
   site.Install("small.txt", "small");
   site.SetUpdateNow("1");
-  // The big file from memory: reading it from disk for every range would be most of the test.
-  const auto folder = test::ServeFolder(site.Tree());
-  const auto serve = [&](const HttpTestRequest& request) {
-    return request.target == "/big.bin" ? test::ContentResponse(big, request) : folder(request);
-  };
-  HttpTestServer server([&](const HttpTestRequest& request) {
-    HttpTestResponse response = serve(request);
-    if (request.target == "/big.bin" && !IsProbe(request)) {
-      response.pause_at_body_byte = kBytesBeforePause;
-      response.pause_ms = 600000;
-    }
-    return response;
-  });
+  test::StallingRangeServer server(site.Tree(), "/big.bin", big, kBytesBeforePause);
   const RunOutcome stopped =
-      RunUpdate(server.Url("/"), site.Options(), 0, "data\\update.local",
+      RunUpdate(server.Url(), site.Options(), 0, "data\\update.local",
                 [](const RunOutcome& so_far) { return !so_far.item.empty() && so_far.item.back().first >= kHandedOn; });
   ASSERT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.done_messages, 0) << "a stopped run posts no end";
@@ -89,17 +61,14 @@ TEST(UpdateStop, AStopMidDownloadPostsNoEndAndTheNextRunFetchesOnlyTheMissingRan
     missing += range.Size();
   EXPECT_GT(missing, 0);
   EXPECT_LT(missing, kBigSize);
-  const std::vector<HttpTestRequest> first_requests = server.Requests();
+  const size_t first_requests = server.Server().RequestCount();
 
-  server.SetHandler(serve);
-  const RunOutcome resumed = RunUpdate(server.Url("/"), site.Options());
+  server.Release();
+  const RunOutcome resumed = RunUpdate(server.Url(), site.Options());
   EXPECT_EQ(resumed.result, UpdateResult::kFetched);
   EXPECT_TRUE(site.Installed("big.bin") == big);
   EXPECT_FALSE(std::filesystem::exists(resume_file));
-  const std::vector<HttpTestRequest> all = server.Requests();
-  const std::vector<HttpTestRequest> second_requests(all.begin() + static_cast<ptrdiff_t>(first_requests.size()),
-                                                     all.end());
-  EXPECT_EQ(RangeBytes(second_requests, "/big.bin"), missing) << "only the missing ranges are fetched again";
+  EXPECT_EQ(server.RangeBytes(first_requests), missing) << "only the missing ranges are fetched again";
   EXPECT_EQ(site.UpdateNow(), "0");
 }
 
@@ -154,7 +123,7 @@ TEST(UpdateStop, AStopWhileALargeEntryIsUnpackedEndsTheUnpackingAndLeavesNothing
 // A file that cannot be put in place is tried again for seconds; a stop ends the tries.
 TEST(UpdateStop, AStopWhileTheFileCannotBePutInPlaceEndsTheRetries) {
   UpdateSite site;
-  const std::string content = test::IncompressibleBytes(64 << 10, 5);
+  const std::string content = test::RandomBytes(64 << 10, 5);
   site.Publish({{"held.bin", content}}, WithoutArchives());
   site.SetUpdateNow("1");
   // A folder where the file belongs: every rename onto it fails.

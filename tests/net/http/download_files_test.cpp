@@ -41,7 +41,7 @@ TEST(DownloadFiles, TakesTheFileNameFromTheUrl) {
 }
 
 TEST(DownloadFiles, InflatesEveryWrappingAndRefusesADamagedStream) {
-  const std::string content = test::FileContent(700000) + std::string(300000, 'z');
+  const std::string content = test::RandomBytes(700000) + std::string(300000, 'z');
   struct Case {
     const char* label;
     std::string compressed;

@@ -11,16 +11,6 @@
 
 namespace corvane::test {
 
-std::string FileContent(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  uint32_t state = seed * 2654435761u + 1;
-  for (size_t i = 0; i < size; ++i) {
-    state = state * 1664525u + 1013904223u;
-    bytes[i] = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
-
 DownloadWatch::DownloadWatch(THttpDownload& download) : download_(download) {
   download.OnComplete = [this](THttpDownload&) { ++completions_; };
   download.OnError = [this](THttpDownload&) { ++errors_; };

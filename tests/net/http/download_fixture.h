@@ -9,11 +9,9 @@
 #include "net/http/download_chunk.h"
 #include "net/http/http_download.h"
 #include "support/http_test_server.h"
+#include "support/test_content.h"
 
 namespace corvane::test {
-
-// Bytes that differ from position to position, so that a block written at a wrong offset shows.
-std::string FileContent(size_t size, uint32_t seed = 1);
 
 // Binds the events of a download to counters, as the update engine binds them to flags.
 class DownloadWatch {

@@ -11,26 +11,23 @@
 #include "platform/process.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
+#include "support/stalling_range_server.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
 namespace {
 
 using test::DownloadWatch;
-using test::FileContent;
+using test::RandomBytes;
 using test::HttpTestRequest;
 using test::HttpTestResponse;
 using test::HttpTestServer;
+using test::IsProbe;
 using test::ReadFile;
 using test::RequestedRanges;
 using test::TempFolder;
 
 constexpr int64_t kMiB = 1048576;
-
-bool IsProbe(const HttpTestRequest& request) {
-  const std::optional<test::HttpByteRange> range = request.Range();
-  return range && range->first == 0 && range->last == 0;
-}
 
 // A download killed with SIGKILL (no destructor runs, nothing is flushed on the way out) and then
 // resumed fetches again at most what it received in the last two seconds before the kill and what
@@ -39,7 +36,7 @@ TEST(HttpDownloadCrash, AKilledDownloadResumesFromItsLastRecord) {
   constexpr int kConnections = 2;
   constexpr uint32_t kRatePerConnection = 2 * 1024 * 1024;
   const int64_t size = 24 * kMiB;
-  const std::string content = FileContent(static_cast<size_t>(size));
+  const std::string content = RandomBytes(static_cast<size_t>(size));
   const auto sent = std::make_shared<std::atomic<int64_t>>(0);
   HttpTestServer server([&](const HttpTestRequest& request) {
     HttpTestResponse response = test::ContentResponse(content, request);

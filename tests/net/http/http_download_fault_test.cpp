@@ -20,16 +20,18 @@
 #include "support/deflate_bytes.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
+#include "support/stalling_range_server.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
 namespace {
 
 using test::DownloadWatch;
-using test::FileContent;
+using test::RandomBytes;
 using test::HttpTestRequest;
 using test::HttpTestResponse;
 using test::HttpTestServer;
+using test::IsProbe;
 using test::ReadFile;
 using test::RequestedRanges;
 using test::ServeContent;
@@ -38,11 +40,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr int64_t kMiB = 1048576;
-
-bool IsProbe(const HttpTestRequest& request) {
-  const std::optional<test::HttpByteRange> range = request.Range();
-  return range && range->first == 0 && range->last == 0;
-}
 
 // Applies a fault to the first `times` range requests after the probe (every one when times < 0).
 class CountedFault {
@@ -101,7 +98,7 @@ Outcome Download(HttpTestServer& server, const std::string& content, int connect
 }
 
 TEST(HttpDownloadFaults, ARangeCutOffIsFetchedAgainFromWhereItBroke) {
-  const std::string content = FileContent(4 * kMiB);
+  const std::string content = RandomBytes(4 * kMiB);
   std::atomic<int64_t> broken_first{-1};
   HttpTestServer server(ServeContent(content, {}, Faulty(1, [&](const HttpTestRequest& request, HttpTestResponse& response) {
     broken_first = request.Range()->first;
@@ -133,7 +130,7 @@ TEST(HttpDownloadFaults, EveryAnswerToARangeEndsInTheFileOrAnError) {
     response.status = 200;
     response.reason = "OK";
     response.headers.clear();
-    response.body = FileContent(2 * kMiB);
+    response.body = RandomBytes(2 * kMiB);
   };
   const auto shifted = [](const HttpTestRequest& request, HttpTestResponse& response) {
     const int64_t first = request.Range()->first + 1;
@@ -168,7 +165,7 @@ TEST(HttpDownloadFaults, EveryAnswerToARangeEndsInTheFileOrAnError) {
       {"more than the range", 3, long_chunked, ""},
   };
   for (const FaultCase& c : cases) {
-    const std::string content = FileContent(2 * kMiB);
+    const std::string content = RandomBytes(2 * kMiB);
     HttpTestServer server(ServeContent(content, {}, Faulty(c.times, c.change)));
     const Outcome outcome = Download(server, content, 2);
     if (*c.error_part == '\0') {
@@ -187,7 +184,7 @@ TEST(HttpDownloadFaults, EveryAnswerToARangeEndsInTheFileOrAnError) {
 }
 
 TEST(HttpDownloadFaults, ALaterRangeOfAnotherSizeThanExpectedFailsTheDownload) {
-  const std::string content = FileContent(1000);
+  const std::string content = RandomBytes(1000);
   HttpTestServer server(ServeContent(content, {}, Faulty(-1, [](const HttpTestRequest&, HttpTestResponse& response) {
     test::SetHeader(response, "Content-Range", "bytes 0-999/2000");
   })));
@@ -214,7 +211,7 @@ TEST(HttpDownloadFaults, AFailedFirstAnswerIsReportedAtOnceWithTheReason) {
       {"nothing listens", "/a.bin", 0, false, Utf8ToAnsi("无法连接到 127.0.0.1:")},
       {"no answer", "/silent.bin", 0, true, Utf8ToAnsi("超时错误")},
   };
-  const std::string content = FileContent(2000);
+  const std::string content = RandomBytes(2000);
   for (const Case& c : cases) {
     auto server = std::make_unique<HttpTestServer>([&](const HttpTestRequest& request) {
       if (request.target == "/busy.bin") return test::TextResponse("busy", 503, "Service Unavailable");
@@ -255,7 +252,7 @@ TEST(HttpDownloadFaults, AFailedFirstAnswerIsReportedAtOnceWithTheReason) {
 }
 
 TEST(HttpDownloadFaults, AStalledWorkerIsReplacedAndItsRangeFinished) {
-  const std::string content = FileContent(4 * kMiB);
+  const std::string content = RandomBytes(4 * kMiB);
   std::atomic<int64_t> stalled_first{-1};
   HttpTestServer server(ServeContent(content, {}, Faulty(1, [&](const HttpTestRequest& request, HttpTestResponse& response) {
     stalled_first = request.Range()->first;
@@ -288,7 +285,7 @@ TEST(HttpDownloadFaults, AStalledWorkerIsReplacedAndItsRangeFinished) {
 }
 
 TEST(HttpDownloadFaults, ABrokenTransferWithoutRangesIsReported) {
-  const std::string content = FileContent(3 * kMiB);
+  const std::string content = RandomBytes(3 * kMiB);
   test::ContentOptions options;
   options.ranges = test::RangeSupport::kIgnore;
   HttpTestServer server([&](const HttpTestRequest& request) {
@@ -307,7 +304,7 @@ TEST(HttpDownloadFaults, ABrokenTransferWithoutRangesIsReported) {
 // record that would claim what never reached the disk.
 TEST(HttpDownloadFaults, AFullDiskIsReportedWithTheFile) {
   const TempFolder dir;
-  const std::string content = FileContent(2 * kMiB);
+  const std::string content = RandomBytes(2 * kMiB);
   HttpTestServer server(ServeContent(content));
   // Every write to the partial file fails as on a full disk.
   std::filesystem::create_symlink("/dev/full", dir / "a.bin.!tmp");
@@ -353,7 +350,7 @@ TEST(HttpDownloadFaults, DestructionReturnsWithinASecondWhereverTheDownloadIs) {
       {"slow body", Where::kSlowBody},
       {"renaming", Where::kRenaming},
   };
-  const std::string content = FileContent(2 * kMiB);
+  const std::string content = RandomBytes(2 * kMiB);
   for (const auto& [label, where] : cases) {
     const TempFolder dir;
     HttpTestServer server(ServeContent(content, {}, [where = where](const HttpTestRequest& request, HttpTestResponse& response) {
@@ -389,7 +386,7 @@ TEST(HttpDownloadFaults, DestructionReturnsWithinASecondWhereverTheDownloadIs) {
 }
 
 TEST(HttpDownloadFaults, TheLastTwoRangesEndingTogetherFinishTheFileOnce) {
-  const std::string content = FileContent(kMiB);
+  const std::string content = RandomBytes(kMiB);
   for (int round = 0; round < 8; ++round) {
     HttpTestServer server(ServeContent(content, {}, Faulty(-1, [](const HttpTestRequest&, HttpTestResponse& response) {
       response.pause_at_body_byte = response.body.size() - 1;

@@ -30,7 +30,7 @@ TEST(HttpDownloadNginx, FetchesItsContentOverFiveConnectionsWithItsDate) {
   CORVANE_SKIP_WITHOUT_NGINX();
   const TempFolder root;
   const TempFolder dir;
-  const std::string content = test::FileContent(kContentMiB * 1048576, 7);
+  const std::string content = test::RandomBytes(kContentMiB * 1048576, 7);
   test::WriteFile(root / "client.pak", content);
   // A whole second: HTTP dates carry no fraction.
   ASSERT_TRUE(SetFileLastWriteTime(root / "client.pak", FileTimeFromUnix(1600000000)));

@@ -14,6 +14,7 @@
 #include "support/deflate_bytes.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
+#include "support/stalling_range_server.h"
 #include "support/other_host_http_server.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_folder.h"
@@ -22,10 +23,11 @@ namespace corvane {
 namespace {
 
 using test::DownloadWatch;
-using test::FileContent;
+using test::RandomBytes;
 using test::HttpTestRequest;
 using test::HttpTestResponse;
 using test::HttpTestServer;
+using test::IsProbe;
 using test::Joined;
 using test::kLastModified;
 using test::ReadFile;
@@ -40,15 +42,10 @@ constexpr int64_t kMiB = 1048576;
 // 2015-10-21 07:28:00 UTC
 const uint64_t kLastModifiedTime = FileTimeFromUnix(1445412480);
 
-bool IsProbe(const HttpTestRequest& request) {
-  const std::optional<test::HttpByteRange> range = request.Range();
-  return range && range->first == 0 && range->last == 0;
-}
-
 TEST(HttpDownload, FetchesRangesOverFiveConnectionsAndReplacesTheOldFile) {
   const test::ScopedTimeZone china("CST-8");
   const TempFolder dir;
-  const std::string content = FileContent(10 * kMiB);
+  const std::string content = RandomBytes(10 * kMiB);
   HttpTestServer server(ServeContent(content, kLastModified));
   WriteFile(dir / "a.bin", "old");
   ASSERT_TRUE(SetFileReadOnly(dir / "a.bin"));
@@ -88,7 +85,7 @@ TEST(HttpDownload, FetchesRangesOverFiveConnectionsAndReplacesTheOldFile) {
 
 TEST(HttpDownload, FetchesTheWholeBodyOnOneConnectionWhenRangesAreIgnored) {
   const TempFolder dir;
-  const std::string content = FileContent(3 * kMiB + 17);
+  const std::string content = RandomBytes(3 * kMiB + 17);
   test::ContentOptions options;
   options.ranges = test::RangeSupport::kIgnore;
   HttpTestServer server([&](const HttpTestRequest& request) { return test::ContentResponse(content, request, options); });
@@ -108,7 +105,7 @@ TEST(HttpDownload, FetchesTheWholeBodyOnOneConnectionWhenRangesAreIgnored) {
 
 TEST(HttpDownload, AsksAgainWithoutARangeWhenTheProbeIsRefused) {
   const TempFolder dir;
-  const std::string content = FileContent(300000);
+  const std::string content = RandomBytes(300000);
   HttpTestServer server(ServeContent(content, {}, [](const HttpTestRequest& request, HttpTestResponse& response) {
     if (!IsProbe(request)) return false;
     response = test::TextResponse({}, 416, "Requested Range Not Satisfiable");
@@ -135,7 +132,7 @@ TEST(HttpDownload, AsksAgainWithoutARangeWhenTheProbeIsRefused) {
 TEST(HttpDownload, AfterARedirectAWorkerAsksTheUrlsHostWithItsRange) {
   for (const bool probe_refused : {false, true}) {
     const TempFolder dir;
-    const std::string content = FileContent(2 * kMiB);
+    const std::string content = RandomBytes(2 * kMiB);
     test::OtherHostHttpServer mirror(ServeContent(content));
     const auto redirect_ranges = [&](const HttpTestRequest& request) {
       if (IsProbe(request) && probe_refused) return test::TextResponse({}, 416, "Requested Range Not Satisfiable");
@@ -184,7 +181,7 @@ TEST(HttpDownload, AfterARedirectAWorkerAsksTheUrlsHostWithItsRange) {
 
 TEST(HttpDownload, InflatesACompressedTransferIntoTheFile) {
   const test::ScopedTimeZone china("CST-8");
-  const std::string content = FileContent(400000) + std::string(600000, 'a');
+  const std::string content = RandomBytes(400000) + std::string(600000, 'a');
   struct Case {
     const char* label;
     test::BodyFraming framing;
@@ -221,7 +218,7 @@ TEST(HttpDownload, InflatesACompressedTransferIntoTheFile) {
 TEST(HttpDownload, ResumesAfterDestructionFetchingOnlyTheMissingRanges) {
   const TempFolder dir;
   const int64_t size = 8 * kMiB;
-  const std::string content = FileContent(static_cast<size_t>(size));
+  const std::string content = RandomBytes(static_cast<size_t>(size));
   // The upper half stalls after one and a half MiB of each range: about one MiB has been handed
   // on by then, the rest waits in the worker's buffer.
   HttpTestServer server(ServeContent(content, {}, [&](const HttpTestRequest& request, HttpTestResponse& response) {
@@ -275,7 +272,7 @@ TEST(HttpDownload, ResumesAfterDestructionFetchingOnlyTheMissingRanges) {
 }
 
 TEST(HttpDownload, StartsAfreshWhenTheResumeRecordCannotBeTrusted) {
-  const std::string content = FileContent(2 * kMiB);
+  const std::string content = RandomBytes(2 * kMiB);
   struct Case {
     const char* label;
     std::string record;

@@ -6,6 +6,7 @@
 #include "net/http/http_get_document.h"
 #include "support/nginx_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_content.h"
 
 namespace corvane {
 namespace {
@@ -13,12 +14,6 @@ namespace {
 using test::NginxFixture;
 using test::NginxOptions;
 using test::TempFolder;
-
-std::string Pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
-  return bytes;
-}
 
 std::string JsonText(size_t entries) {
   std::string text = "[";
@@ -37,7 +32,7 @@ protected:
 };
 
 TEST_F(HttpGetDocumentNginx, FetchesAFileAsItIs) {
-  const std::string content = Pattern(200000);
+  const std::string content = test::PatternBytes(200000);
   test::WriteFile(root_ / "full.zip", content);
   const NginxFixture nginx(NginxOptions{root_.Path()});
   THttpGetDocument fetch;

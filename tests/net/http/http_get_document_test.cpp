@@ -13,6 +13,7 @@
 #include "support/http_request_reader.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
+#include "support/test_content.h"
 #include "support/loopback_tcp_server.h"
 #include "support/other_host_http_server.h"
 #include "support/stalled_listener.h"
@@ -44,12 +45,6 @@ HttpTestResponse Chunked(std::string body, size_t chunk_size) {
   return response;
 }
 
-std::string Pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
-  return bytes;
-}
-
 struct BodyCase {
   const char* label;
   HttpTestResponse response;
@@ -58,7 +53,7 @@ struct BodyCase {
 
 TEST(HttpGetDocument, DeliversTheDecodedBodyOfEveryFramingAndCoding) {
   const std::string text = "{\"File\":\"data\\\\a.pak\"}";
-  const std::string big = Pattern(50000);
+  const std::string big = test::PatternBytes(50000);
   const std::vector<BodyCase> cases = {
       {"length", TextResponse(text), text},
       {"long length", TextResponse(big), big},
@@ -251,13 +246,13 @@ TEST(HttpGetDocument, FailsAResponseThatBreaksOff) {
     const char* label;
     HttpTestResponse response;
   };
-  HttpTestResponse cut_length = TextResponse(Pattern(30000));
+  HttpTestResponse cut_length = TextResponse(test::PatternBytes(30000));
   cut_length.close_at_body_byte = 20000;
-  HttpTestResponse cut_chunked = Chunked(Pattern(30000), 1000);
+  HttpTestResponse cut_chunked = Chunked(test::PatternBytes(30000), 1000);
   cut_chunked.close_at_body_byte = 20000;
   HttpTestResponse endless_head = TextResponse("x");
   endless_head.endless_head = true;
-  HttpTestResponse bad_gzip_length = WithHeader(TextResponse(test::GzipBytes(Pattern(1000))), "Content-Encoding", "gzip");
+  HttpTestResponse bad_gzip_length = WithHeader(TextResponse(test::GzipBytes(test::PatternBytes(1000))), "Content-Encoding", "gzip");
   bad_gzip_length.close_at_body_byte = 100;
   const std::vector<Case> cases = {
       {"length cut", cut_length}, {"chunked cut", cut_chunked}, {"endless head", endless_head},
@@ -314,10 +309,10 @@ TEST(HttpGetDocument, RefusesADocumentLargerThanItsLimit) {
     bool fetched;
   };
   const std::vector<Case> cases = {
-      {"length at the limit", TextResponse(Pattern(kLimit)), true},
-      {"length over the limit", TextResponse(Pattern(kLimit + 1)), false},
-      {"chunked at the limit", Chunked(Pattern(kLimit), 300), true},
-      {"chunked over the limit", Chunked(Pattern(kLimit + 1), 300), false},
+      {"length at the limit", TextResponse(test::PatternBytes(kLimit)), true},
+      {"length over the limit", TextResponse(test::PatternBytes(kLimit + 1)), false},
+      {"chunked at the limit", Chunked(test::PatternBytes(kLimit), 300), true},
+      {"chunked over the limit", Chunked(test::PatternBytes(kLimit + 1), 300), false},
       {"inflates to the limit", WithHeader(TextResponse(test::GzipBytes(std::string(kLimit, 'a'))), "Content-Encoding", "gzip"),
        true},
       {"inflates past the limit",
@@ -350,7 +345,7 @@ TEST(HttpGetDocument, RefusesAnEndlessBodyUnderTheDefaultLimit) {
 
 TEST(HttpGetDocument, RaisesOnADamagedCompressedBody) {
   for (const char* coding : {"gzip", "deflate"}) {
-    std::string damaged = test::GzipBytes(Pattern(5000));
+    std::string damaged = test::GzipBytes(test::PatternBytes(5000));
     damaged[damaged.size() / 2] ^= 0x55;
     HttpTestServer server(Always(WithHeader(TextResponse(damaged), "Content-Encoding", coding)));
     THttpGetDocument fetch;

@@ -8,6 +8,7 @@
 #include "net/http/block_socket.h"
 #include "platform/socket_layer.h"
 #include "support/temp_folder.h"
+#include "support/test_content.h"
 
 namespace corvane {
 namespace {
@@ -43,16 +44,10 @@ bool HasLine(const Answer& answer, const std::string& wanted) {
   return false;
 }
 
-std::string Pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
-  return bytes;
-}
-
 TEST(NginxFixture, ServesARangeOfAFile) {
   CORVANE_SKIP_WITHOUT_NGINX();
   const TempFolder root;
-  const std::string content = Pattern(100000);
+  const std::string content = test::PatternBytes(100000);
   test::WriteFile(root / "data.bin", content);
   const NginxFixture nginx(NginxOptions{root.Path()});
   const Answer answer = Fetch(nginx.Port(), "/data.bin", "Range: Bytes=100-199\r\n");

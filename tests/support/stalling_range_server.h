@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "support/http_test_server.h"
+
+namespace corvane::test {
+
+// The downloader's first request asks for byte 0 only.
+bool IsProbe(const HttpTestRequest& request);
+
+// Serves a published update tree, one of its files from memory; every range of that file but the
+// probe stalls after pause_at bytes of its body until Release, so that a run can be stopped in
+// the middle of the file and the next run shown to fetch only what is missing.
+class StallingRangeServer {
+public:
+  StallingRangeServer(std::string tree_folder, std::string target, std::string content, size_t pause_at);
+
+  HttpTestServer& Server() { return server_; }
+  std::string Url() const { return server_.Url("/"); }
+  // From now on everything is served whole.
+  void Release();
+  // Range requests of the target, the probe left out, from request number first on.
+  size_t RangeRequests(size_t first = 0) const;
+  // The bytes those requests asked for (an open range to the end of the content).
+  int64_t RangeBytes(size_t first = 0) const;
+
+private:
+  HttpTestResponse Serve(const HttpTestRequest& request) const;
+
+  std::string target_;
+  std::string content_;
+  HttpTestServer::Handler folder_;
+  HttpTestServer server_;
+};
+
+}  // namespace corvane::test
