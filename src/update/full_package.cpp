@@ -8,6 +8,7 @@
 #include "platform/fs.h"
 #include "platform/ini_document.h"
 #include "ui/message.h"
+#include "update/manifest_check.h"
 #include "update/manifest_entry.h"
 #include "update/md5_text.h"
 #include "update/safe_relative_path.h"
@@ -45,6 +46,11 @@ bool TUpdateThread::FetchFullPackage() {
   // The description comes from outside: a package may only land inside the launcher folder.
   if (!IsSafeRelativePath(description->File)) {
     LogLine(update_text::RefusedPackagePathLog(description->File));
+    return false;
+  }
+  // A negative size would let any length through, and a digest that is no digest matches nothing.
+  if (description->Size < 0 || !IsDigestText(description->MD5)) {
+    LogLine(update_text::InvalidPackageDescriptionLog(description->Size));
     return false;
   }
   PostTotalProgress(0, Low32Param(description->Size));

@@ -25,15 +25,6 @@ ManifestCheck Malformed(int32_t index, const std::string& file, std::string_view
 
 bool IsKind(const TJsonBase* value, JsonKind kind) { return value == nullptr || value->KindOf() == kind; }
 
-bool IsDigestText(const std::string& text) {
-  if (text.size() != 32) return false;
-  for (const char c : text) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
-  }
-  return true;
-}
-
 // The problem of one entry, empty when it is sound.
 std::string_view EntryProblem(const TJsonObject& entry, std::string& file) {
   const TJsonBase* file_value = entry.ValueByName("File");
@@ -53,6 +44,15 @@ std::string_view EntryProblem(const TJsonObject& entry, std::string& file) {
 }
 
 }  // namespace
+
+bool IsDigestText(std::string_view text) {
+  if (text.size() != 32) return false;
+  for (const char c : text) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
 
 ManifestCheck CheckManifest(const TJsonBase* root) {
   if (root == nullptr) {

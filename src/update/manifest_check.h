@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "json/json_value.h"
 
@@ -20,6 +21,9 @@ struct ManifestCheck {
 
 // The largest size an entry may declare: what a signed 64-bit file offset can hold.
 inline constexpr long double kMaxEntrySize = 9223372036854775807.0L;
+
+// Whether text is an MD5 digest as the manifest writes it: 32 hexadecimal digits, either case.
+bool IsDigestText(std::string_view text);
 
 // Checks every entry: each an object whose "File" and "Hash" are texts, "Size" a number from 0
 // to kMaxEntrySize and "IsZip" a boolean where present, "Hash" 32 hexadecimal digits; the first

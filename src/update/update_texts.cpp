@@ -55,4 +55,9 @@ std::string RefusedPackagePathLog(std::string_view file) {
   return Text("拒绝越出程序目录的文件: ") + std::string(file);
 }
 
+std::string InvalidPackageDescriptionLog(int64_t size) {
+  if (size < 0) return Text("完整包描述无效: 大小为负数 (") + std::to_string(size) + ")";
+  return Text("完整包描述无效: MD5 值不是 32 位十六进制数");
+}
+
 }  // namespace corvane::update_text

@@ -41,6 +41,9 @@ std::string OutOfMemory();
 std::string SystemError(std::string_view system_words);   // the system's own message as detail
 std::string InternalError();
 std::string RefusedPackagePathLog(std::string_view file);  // a package "File" outside the folder
+// "完整包描述无效: " and what is wrong: a release.json whose size is negative (size < 0) or
+// whose MD5 is not 32 hexadecimal digits
+std::string InvalidPackageDescriptionLog(int64_t size);
 
 }  // namespace update_text
 }  // namespace corvane

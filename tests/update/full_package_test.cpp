@@ -129,6 +129,11 @@ TEST_F(FullPackageTest, DescriptionsThatCannotBeUsedLeadToSingleFiles) {
       {"not JSON", "<html>", "更新失败，请稍后再试"},
       {"a package outside the folder", R"({"File":"..\\outside.zip","MD5":"","Size":10})",
        "拒绝越出程序目录的文件: ..\\outside.zip"},
+      // A negative size would have let a package of any length through to the disk.
+      {"a negative size", R"({"File":"package.zip","MD5":"0123456789abcdef0123456789ABCDEF","Size":-5})",
+       "完整包描述无效: 大小为负数 (-5)"},
+      {"a digest that is no digest", R"({"File":"package.zip","MD5":"xyz","Size":10})",
+       "完整包描述无效: MD5 值不是 32 位十六进制数"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -145,6 +150,7 @@ TEST_F(FullPackageTest, DescriptionsThatCannotBeUsedLeadToSingleFiles) {
     ExpectInstalled(site, kGameV1);
     EXPECT_THAT(AnsiToUtf8(site.RunLog()), HasSubstr(c.log_part));
     EXPECT_FALSE(std::filesystem::exists(site.Outside("outside.zip")));
+    EXPECT_THAT(Targets(server), Not(Contains("/complete/package.zip")));
   }
 }
 
