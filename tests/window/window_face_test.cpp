@@ -1,4 +1,6 @@
 // The launcher window's face, its screen window and its start-up failures.
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <thread>
 
 #include "gfx/png.h"
+#include "launcher/single_instance.h"
 #include "platform/codepage.h"
 #include "support/http_test_responses.h"
 #include "support/temp_folder.h"
@@ -101,6 +104,34 @@ TEST_F(WindowFaceTest, AMinimisedWindowDrawsNothingAndIsRedrawnWhenRestored) {
   system_.SetMinimisedByUser(false);
   loop_.PumpPending();
   EXPECT_EQ(Screen().faces_pushed, before + 1) << "what changed meanwhile is shown";
+}
+
+TEST_F(WindowFaceTest, ALaterStartRestoresAMinimisedWindowAndRaisesAShownOne) {
+  InstallAll();
+  const std::string name = "corvane-test-" + std::to_string(::getpid()) + "-window";
+  std::unique_ptr<SingleInstance> instance = SingleInstance::Claim(name);
+  ASSERT_NE(instance, nullptr);
+  StartWindow();
+  instance->ForwardShowRequestsTo(form_->Handle());
+  RunUntilIdle();
+  struct Case {
+    bool minimised;
+    int presents;  // added by the request
+  };
+  for (const Case c : {Case{true, 0}, Case{false, 1}, Case{true, 0}}) {
+    SCOPED_TRACE(c.minimised ? "minimised" : "shown");
+    system_.SetMinimisedByUser(c.minimised);
+    Settle();
+    const int presents = Screen().presents;
+    const int faces = Screen().faces_pushed;
+    ASSERT_EQ(SingleInstance::Claim(name), nullptr);
+    RunUntil([&] { return Screen().presents != presents || Screen().faces_pushed != faces; });
+    Settle();
+    EXPECT_FALSE(Screen().minimised);
+    EXPECT_TRUE(Screen().visible);
+    EXPECT_EQ(Screen().presents - presents, c.presents);
+    EXPECT_GT(Screen().faces_pushed, faces) << "the face is drawn again";
+  }
 }
 
 TEST_F(WindowFaceTest, WithoutTheSkinLibraryABoxSaysSoAndTheApplicationEnds) {
