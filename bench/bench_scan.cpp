@@ -18,7 +18,7 @@ namespace {
 class QuietHost final : public corvane::UpdateRunHost {
 public:
   void PostStatus(const std::string&) override {}
-  void PostTotalProgress(uint32_t, uint32_t) override {}
+  void PostTotalProgress(int64_t, int64_t) override {}
   void LogLine(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   bool StopRequested() const override { return false; }
 };

@@ -174,14 +174,14 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
       download_ended_.Set();
     };
     download.OnReceiveProgress = [this, base](THttpDownload&, uint32_t elapsed_ms, int64_t bytes, int64_t) {
-      PostTotalProgress(Low32Param(base.valid + bytes), Low32Param(base.all));
+      PostTotalProgress(base.valid + bytes, base.all);
       PostSpeed(Low32Param(bytes), elapsed_ms);
     };
     download.OnWriteProgress = [this](THttpDownload&, uint32_t, int64_t bytes, int64_t file_size) {
-      PostItemProgress(Low32Param(bytes), Low32Param(file_size));
+      PostItemProgress(bytes, file_size);
     };
     download.SetAddresses(mirror_addresses_);
-    PostTotalProgress(Low32Param(base.valid), Low32Param(base.all));
+    PostTotalProgress(base.valid, base.all);
     PostSpeed(0, 0);
     // Cleared before the start: a small file may complete before Start returns.
     download_state_.store(0);

@@ -57,7 +57,7 @@ std::vector<size_t> TUpdateThread::FetchPass(const std::vector<TLocalFileInfo>& 
         } close{log_, groups[index]};
         const bool ok = FinishEntry(pending[index], groups[index]);
         finishing_bytes_.fetch_sub(pending[index].Stamp);
-        PostTotalProgress(Low32Param(DoneBytes()), Low32Param(check_.AllBytes()));
+        PostTotalProgress(DoneBytes(), check_.AllBytes());
         return ok;
       },
       kEntriesWaitingToFinish);

@@ -53,7 +53,7 @@ bool TUpdateThread::FetchFullPackage() {
     LogLine(update_text::InvalidPackageDescriptionLog(description->Size));
     return false;
   }
-  PostTotalProgress(0, Low32Param(description->Size));
+  PostTotalProgress(0, description->Size);
   const std::string local = check_.LauncherFolder() + description->File;
   // A package already on disk is unpacked; the caller then fetches whatever is still missing.
   if (FileExists(local) && UnpackPackage(local)) return false;
@@ -89,8 +89,8 @@ bool TUpdateThread::UnpackPackage(const std::string& path) {
     PostStatus(update_text::Unpacking(FileNameOf(name), position, count));
     return ZipEntryAnswer::kExtract;
   };
-  reports.OnEntryProgress = [this](int32_t percent) { PostItemProgress(static_cast<uint32_t>(percent), 100); };
-  reports.OnArchiveProgress = [this](int32_t percent) { PostTotalProgress(static_cast<uint32_t>(percent), 100); };
+  reports.OnEntryProgress = [this](int32_t percent) { PostItemProgress(percent, 100); };
+  reports.OnArchiveProgress = [this](int32_t percent) { PostTotalProgress(percent, 100); };
   reports.Stopped = [this] { return StopRequested(); };
   PostStatus(update_text::UnpackingArchive(FileNameOf(path)));
   const std::unique_ptr<ZipReader> reader = ZipReader::Open(path);

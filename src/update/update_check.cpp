@@ -21,8 +21,6 @@ const std::string& RefusedPathLogPrefix() {
   return text;
 }
 
-uint32_t Low32(int64_t value) { return static_cast<uint32_t>(static_cast<uint64_t>(value)); }
-
 // A digest that failed is empty and must match nothing, not even an empty published hash.
 bool SameDigest(std::string_view digest, std::string_view hash) { return !digest.empty() && digest == hash; }
 
@@ -130,7 +128,7 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
     const TManifestEntry entry = ReadManifestEntry(*manifest_list_->ElementAt(i));
     if (i % 10 == 0) {
       host_.PostStatus(CheckingStatusPrefix() + entry.File);
-      host_.PostTotalProgress(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(count));
+      host_.PostTotalProgress(i + 1, count);
     }
     switch (CheckEntry(entry)) {
       case EntryState::Refused:
@@ -146,7 +144,7 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
         break;
     }
   }
-  host_.PostTotalProgress(Low32(ValidBytes()), Low32(all_bytes_));
+  host_.PostTotalProgress(ValidBytes(), all_bytes_);
   return DecideScan(ValidBytes(), all_bytes_, need_bytes);
 }
 

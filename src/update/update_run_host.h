@@ -12,7 +12,8 @@ public:
   virtual ~UpdateRunHost() = default;
 
   virtual void PostStatus(const std::string& text) = 0;
-  virtual void PostTotalProgress(uint32_t done, uint32_t total) = 0;
+  // Whole counts: the run brings them into what a message carries.
+  virtual void PostTotalProgress(int64_t done, int64_t total) = 0;
   virtual void LogLine(const std::string& text) = 0;
   virtual bool StopRequested() const = 0;
 };

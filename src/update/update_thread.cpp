@@ -13,6 +13,7 @@
 #include "ui/status_text.h"
 #include "json/json_value.h"
 #include "update/manifest_check.h"
+#include "update/progress_scale.h"
 #include "update/run_log.h"
 #include "update/update_texts.h"
 
@@ -51,7 +52,7 @@ TUpdateThread::TUpdateThread(WindowHandle window, std::string base_url, std::str
       options_(Completed(std::move(options))),
       check_(options_.launcher_folder, std::move(record_file_name), *this),
       probe_([this](int32_t done, int32_t started) {
-        PostTotalProgress(static_cast<uint32_t>(done), static_cast<uint32_t>(started));
+        PostTotalProgress(done, started);
       }) {
   const GameClientIni ini(check_.LauncherFolder() + std::string(kGameClientIniName));
   update_now_at_start_ = KnownUpdateNow(ini.ReadUpdateNow());
@@ -82,12 +83,14 @@ UpdateRunStatistics TUpdateThread::Statistics() const { return {files_fetched_.l
 
 void TUpdateThread::PostStatus(const std::string& text) { PostStatusText(window_, text); }
 
-void TUpdateThread::PostTotalProgress(uint32_t done, uint32_t total) {
-  PostMessage(window_, WM_TOTALPROGRESS, done, total);
+void TUpdateThread::PostTotalProgress(int64_t done, int64_t total) {
+  const ProgressParams params = ScaledProgress(done, total);
+  PostMessage(window_, WM_TOTALPROGRESS, params.position, params.maximum);
 }
 
-void TUpdateThread::PostItemProgress(uint32_t position, uint32_t maximum) {
-  PostMessage(window_, WM_ITEMPROGRESS, position, maximum);
+void TUpdateThread::PostItemProgress(int64_t position, int64_t maximum) {
+  const ProgressParams params = ScaledProgress(position, maximum);
+  PostMessage(window_, WM_ITEMPROGRESS, params.position, params.maximum);
 }
 
 void TUpdateThread::PostSpeed(uint32_t bytes, uint32_t milliseconds) {

@@ -86,12 +86,12 @@ private:
 
   // UpdateRunHost, also used by the check of the installed files.
   void PostStatus(const std::string& text) override;
-  void PostTotalProgress(uint32_t done, uint32_t total) override;
+  void PostTotalProgress(int64_t done, int64_t total) override;
   void LogLine(const std::string& text) override;
   // A line of one entry's group (see OrderedLog).
   void LogEntryLine(OrderedLog::Group group, const std::string& text);
   bool StopRequested() const override { return stop_requested_.load(); }
-  void PostItemProgress(uint32_t position, uint32_t maximum);
+  void PostItemProgress(int64_t position, int64_t maximum);
   void PostSpeed(uint32_t bytes, uint32_t milliseconds);
   void DebugOutput(const std::string& text) const;
   void RequestStop();

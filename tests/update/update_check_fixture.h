@@ -14,12 +14,12 @@ namespace corvane::test {
 class RecordingHost final : public UpdateRunHost {
 public:
   void PostStatus(const std::string& text) override { statuses.push_back(text); }
-  void PostTotalProgress(uint32_t done, uint32_t total) override { progress.emplace_back(done, total); }
+  void PostTotalProgress(int64_t done, int64_t total) override { progress.emplace_back(done, total); }
   void LogLine(const std::string& text) override { log.push_back(text); }
   bool StopRequested() const override { return stop_after >= 0 && ++stop_questions > stop_after; }
 
   std::vector<std::string> statuses;
-  std::vector<std::pair<uint32_t, uint32_t>> progress;
+  std::vector<std::pair<int64_t, int64_t>> progress;
   std::vector<std::string> log;
   int stop_after = -1;
   mutable int stop_questions = 0;

@@ -56,7 +56,7 @@ TEST(ScanManifest, DecidesByTheShareOfValidBytes) {
     EXPECT_EQ(FilesOf(pending), c.pending);
     EXPECT_EQ(inst.Check().ValidBytes(), c.valid_bytes);
     EXPECT_EQ(inst.Check().AllBytes(), 1000);
-    EXPECT_EQ(inst.Host().progress.back(), std::make_pair(static_cast<uint32_t>(c.valid_bytes), 1000u));
+    EXPECT_EQ(inst.Host().progress.back(), (std::pair<int64_t, int64_t>(c.valid_bytes, 1000)));
     for (const TLocalFileInfo& info : pending) {
       const int i = info.FileName[0] - 'a';
       EXPECT_EQ(info.FileHash, items[i].hash);
@@ -187,7 +187,7 @@ TEST(ScanManifest, PostsStatusEveryTenthEntryAndTheBytesAtTheEnd) {
   const std::string prefix = Utf8ToAnsi("校验文件：");
   EXPECT_EQ(inst.Host().statuses, (std::vector<std::string>{prefix + "f0.dat", prefix + "f10.dat", prefix + "f20.dat"}));
   const int64_t all = inst.Check().AllBytes();
-  using P = std::pair<uint32_t, uint32_t>;
+  using P = std::pair<int64_t, int64_t>;
   EXPECT_EQ(inst.Host().progress, (std::vector<P>{{1, 25}, {11, 25}, {21, 25}, {all - 7, all}}));
 }
 
@@ -222,7 +222,7 @@ TEST(ScanManifest, SizesOfTwoGibibytesAndMoreKeepAllTheirBits) {
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].Stamp, huge);
   EXPECT_EQ(inst.Check().AllBytes(), huge + 1);
-  EXPECT_EQ(inst.Host().progress.back(), std::make_pair(1u, static_cast<uint32_t>((huge + 1) & 0xFFFFFFFF)));
+  EXPECT_EQ(inst.Host().progress.back(), (std::pair<int64_t, int64_t>(1, huge + 1)));
   inst.Check().AddValidBytes(huge);
   EXPECT_EQ(inst.Check().ValidBytes(), huge + 1);
 }

@@ -16,6 +16,7 @@
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
 #include "update/md5_text.h"
+#include "update/update_check_fixture.h"
 #include "update/update_run_fixture.h"
 #include "zip/archive_builder.h"
 
@@ -89,6 +90,19 @@ TEST_F(UpdateRunTest, CheckRunReportsWhatIsNeededAndStoresIt) {
     EXPECT_EQ(run.statuses.front(), "正在检查更新...");
     EXPECT_THAT(FileTargets(server), IsEmpty()) << "a check run fetches no file";
   }
+}
+
+TEST_F(UpdateRunTest, TotalsOfMoreThanFourGibibytesArePostedScaledNotCutToTheirLowBits) {
+  site_.Publish(kGame, WithoutArchives());
+  site_.Install("a.dat", kGame[0].content);
+  site_.SetUpdateNow("0");
+  test::WriteFile(site_.Tree() + "update.json",
+                  test::ManifestJson({{"a.dat", Md5Text(kGame[0].content), 900}, {"huge.pak", Md5Text("h"), 5000000000}}));
+  const RunOutcome run = RunUpdate(Base(), site_.Options());
+  EXPECT_EQ(run.result, UpdateResult::kFullPackageNeeded);
+  ASSERT_FALSE(run.total.empty());
+  // 900 of 5 000 000 900 bytes, both divided by 4 into 31 bits.
+  EXPECT_EQ(run.total.back(), std::make_pair(225u, 1250000225u));
 }
 
 TEST_F(UpdateRunTest, FetchingRunFetchesOnlyTheMissingFileAndClearsUpdateNow) {
