@@ -2,16 +2,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <thread>
 
 #include "platform/codepage.h"
 #include "support/http_test_responses.h"
+#include "support/nginx_fixture.h"
 #include "ui/messages.h"
 #include "ui/post_message.h"
 #include "ui/status_text.h"
 #include "update/md5_text.h"
+#include "update/publish_fixture.h"
 #include "window/window_fixture.h"
 
 namespace corvane {
@@ -33,9 +39,88 @@ protected:
   std::u16string Prompt() const { return form_->Controls().lbUpdatePrompt.WideText(); }
 };
 
-TEST_F(WindowUpdateTest, AnUpToDateInstallationIsCheckedAndShownAsLatest) {
+enum class Peer { kLoopback, kNginx };
+
+std::string PeerName(const ::testing::TestParamInfo<Peer>& info) {
+  return info.param == Peer::kNginx ? "nginx" : "loopback";
+}
+
+// The same window against either update server: the scripted loopback one or nginx.
+class WindowPeerTest : public WindowUpdateTest, public ::testing::WithParamInterface<Peer> {
+protected:
+  void SetUp() override {
+    if (GetParam() == Peer::kNginx) CORVANE_SKIP_WITHOUT_NGINX();
+  }
+
+  // launcher.dat names the peer, which sends each connection no more than limit_rate bytes a
+  // second (0: no limit).
+  void StartPeer(uint32_t limit_rate = 0) {
+    if (GetParam() == Peer::kNginx) {
+      nginx_ = std::make_unique<test::NginxFixture>(test::NginxOptions{site_.Tree(), limit_rate});
+      return WriteLauncherDat(nginx_->Url("/"));
+    }
+    server_.SetHandler([this, limit_rate, folder = test::ServeFolder(site_.Tree())](const test::HttpTestRequest& request) {
+      test::HttpTestResponse response = folder(request);
+      response.bytes_per_second = limit_rate;
+      if (request.target == kBigPath) response.body_bytes_sent = big_bytes_sent_;
+      return response;
+    });
+  }
+
+  // launcher.dat names a server of the peer's kind that was there and is gone.
+  void PointAtAGoneServer() {
+    std::string base;
+    if (GetParam() == Peer::kNginx) {
+      base = test::NginxFixture(test::NginxOptions{site_.Tree()}).Url("/");
+    } else {
+      base = test::HttpTestServer(test::ServeFolder(site_.Tree())).Url("/");
+    }
+    WriteLauncherDat(base);
+  }
+
+  // The bytes of kBigPath's bodies that the peer has sent since the last call.
+  int64_t BigBytesSentSinceLastAsked() {
+    int64_t sent = 0;
+    if (GetParam() == Peer::kNginx) {
+      const std::string log = nginx_->WaitForAccessLog(log_lines_seen_ + 1);
+      sent = NginxBodyBytes(log, log_lines_seen_, kBigPath);
+      log_lines_seen_ = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+    } else {
+      sent = big_bytes_sent_->exchange(0);
+    }
+    return sent;
+  }
+
+  static constexpr char kBigPath[] = "/data/big.pak";
+
+private:
+  // Sums $body_bytes_sent of the combined log's lines for path from line first on.
+  static int64_t NginxBodyBytes(const std::string& log, size_t first, const std::string& path) {
+    std::istringstream lines(log);
+    std::string line;
+    int64_t sum = 0;
+    for (size_t n = 0; std::getline(lines, line); ++n) {
+      if (n < first || line.find("\"GET " + path + " ") == std::string::npos) continue;
+      std::istringstream after(line.substr(line.find("\" ", line.find("\"GET ")) + 2));
+      int status = 0;
+      int64_t bytes = 0;
+      after >> status >> bytes;
+      sum += bytes;
+    }
+    return sum;
+  }
+
+  std::unique_ptr<test::NginxFixture> nginx_;
+  std::shared_ptr<std::atomic<int64_t>> big_bytes_sent_ = std::make_shared<std::atomic<int64_t>>(0);
+  size_t log_lines_seen_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, WindowPeerTest, ::testing::Values(Peer::kLoopback, Peer::kNginx), PeerName);
+
+TEST_P(WindowPeerTest, AnUpToDateInstallationIsCheckedAndShownAsLatest) {
   InstallAll();
   site_.SetUpdateNow("0");
+  StartPeer();
   StartWindow();
   RunUntilIdle();
   EXPECT_THAT(TracedStartingWith("layout "), ElementsAre("layout progress"));
@@ -47,10 +132,11 @@ TEST_F(WindowUpdateTest, AnUpToDateInstallationIsCheckedAndShownAsLatest) {
   EXPECT_EQ(form_->Controls().ZrPTotal.Position(), form_->Controls().ZrPTotal.Max());
 }
 
-TEST_F(WindowUpdateTest, AMissingFileIsFetchedInTheUpdatingLayoutAndVerified) {
+TEST_P(WindowPeerTest, AMissingFileIsFetchedInTheUpdatingLayoutAndVerified) {
   InstallAll();
   std::filesystem::remove(site_.Folder() + "data/b.dat");
   site_.SetUpdateNow("0");
+  StartPeer();
   StartWindow();
   RunUntil([this] { return Traced("result 1 mode 0") && !form_->UpdateRunning(); });
   EXPECT_THAT(TracedStartingWith("result "), ElementsAre("result 2 mode 0", "result 1 mode 0"));
@@ -63,8 +149,8 @@ TEST_F(WindowUpdateTest, AMissingFileIsFetchedInTheUpdatingLayoutAndVerified) {
   EXPECT_TRUE(form_->Controls().ZrStart.Enabled());
 }
 
-TEST_F(WindowUpdateTest, AFailedRunIsShownAsAFailureWithItsOwnText) {
-  WriteLauncherDat("http://127.0.0.1:1/");
+TEST_P(WindowPeerTest, AFailedRunIsShownAsAFailureWithItsOwnText) {
+  PointAtAGoneServer();
   StartWindow();
   RunUntilIdle();
   EXPECT_THAT(TracedStartingWith("result "), ElementsAre("result 4 mode 0"));
@@ -78,6 +164,45 @@ TEST_F(WindowUpdateTest, AFailedRunIsShownAsAFailureWithItsOwnText) {
   EXPECT_NE(form_->Controls().ZrPTotal.Max(), 100);
   EXPECT_TRUE(form_->Controls().ZrStart.Enabled()) << "the player may still go on to the zones";
   EXPECT_THAT(site_.RunLog(), Not(IsEmpty()));
+}
+
+TEST_P(WindowPeerTest, ClosingDuringARateLimitedDownloadEndsAtOnceAndTheNextStartResumes) {
+  std::vector<test::TreeFile> game = test::WindowTestGame();
+  // Each connection hands its bytes on a mebibyte at a time, and only those count as arrived.
+  constexpr int64_t kHandOver = 1 << 20;
+  const std::string big = test::IncompressibleBytes(16 << 20, 7);
+  game.push_back({"data/big.pak", big});
+  PublishOptions options;
+  options.zip_min_bytes = UINT64_MAX;
+  site_.Publish(game, options);
+  InstallAll();
+  site_.SetUpdateNow("1");
+  // Five connections at 1 MiB/s each: about four seconds for the whole file.
+  StartPeer(1 << 20);
+  StartWindow();
+  const TZrProgress& total = form_->Controls().ZrPTotal;
+  RunUntil([&] { return total.Position() > 1000 + kHandOver; });
+  const auto close = std::chrono::steady_clock::now();
+  PostMessage(form_->Handle(), WM_CLOSE, 0, 0);
+  RunUntil([this] { return form_->Ending(); });
+  form_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - close, std::chrono::seconds(2));
+  EXPECT_TRUE(TracedStartingWith("result ").empty());
+  EXPECT_EQ(site_.UpdateNow(), "1") << "the next start goes on with the update";
+  EXPECT_FALSE(site_.IsInstalled("data/big.pak"));
+  const int64_t first_start = BigBytesSentSinceLastAsked();
+  EXPECT_GT(first_start, kHandOver);
+
+  // The first start's loop returns, as in its process, and the next start runs.
+  loop_.Run();
+  trace_.clear();
+  StartWindow();
+  RunUntil([this] { return Traced("result 1 mode 0") && !form_->UpdateRunning(); }, 60000);
+  EXPECT_EQ(site_.Installed("data/big.pak"), big);
+  EXPECT_EQ(site_.UpdateNow(), "0");
+  EXPECT_EQ(TracedStartingWith("prompt ").back(), "prompt 最新版本");
+  // What had arrived before the close is not fetched again.
+  EXPECT_LT(BigBytesSentSinceLastAsked(), static_cast<int64_t>(big.size()) - kHandOver);
 }
 
 TEST_F(WindowUpdateTest, StartPressedDuringACheckThatFindsWorkWaitsForTheClientUpdate) {
