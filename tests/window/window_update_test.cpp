@@ -49,7 +49,9 @@ std::string PeerName(const ::testing::TestParamInfo<Peer>& info) {
 class WindowPeerTest : public WindowUpdateTest, public ::testing::WithParamInterface<Peer> {
 protected:
   void SetUp() override {
-    if (GetParam() == Peer::kNginx) CORVANE_SKIP_WITHOUT_NGINX();
+    if (GetParam() == Peer::kNginx) {
+      CORVANE_SKIP_WITHOUT_NGINX();
+    }
   }
 
   // launcher.dat names the peer, which sends each connection no more than limit_rate bytes a
