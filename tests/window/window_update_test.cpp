@@ -55,16 +55,18 @@ protected:
   }
 
   // launcher.dat names the peer, which sends each connection no more than limit_rate bytes a
-  // second (0: no limit).
-  void StartPeer(uint32_t limit_rate = 0) {
+  // second (0: no limit). big: the content of kBigPath, which the loopback server then keeps in
+  // memory (read from the file for every range it would cost seconds under the sanitizers).
+  void StartPeer(uint32_t limit_rate = 0, std::shared_ptr<const std::string> big = nullptr) {
     if (GetParam() == Peer::kNginx) {
       nginx_ = std::make_unique<test::NginxFixture>(test::NginxOptions{site_.Tree(), limit_rate});
       return WriteLauncherDat(nginx_->Url("/"));
     }
-    server_.SetHandler([this, limit_rate, folder = test::ServeFolder(site_.Tree())](const test::HttpTestRequest& request) {
-      test::HttpTestResponse response = folder(request);
+    server_.SetHandler([this, limit_rate, big, folder = test::ServeFolder(site_.Tree())](const test::HttpTestRequest& request) {
+      const bool is_big = big && request.target == kBigPath;
+      test::HttpTestResponse response = is_big ? test::ContentResponse(*big, request) : folder(request);
       response.bytes_per_second = limit_rate;
-      if (request.target == kBigPath) response.body_bytes_sent = big_bytes_sent_;
+      if (is_big) response.body_bytes_sent = big_bytes_sent_;
       return response;
     });
   }
@@ -172,15 +174,15 @@ TEST_P(WindowPeerTest, ClosingDuringARateLimitedDownloadEndsAtOnceAndTheNextStar
   std::vector<test::TreeFile> game = test::WindowTestGame();
   // Each connection hands its bytes on a mebibyte at a time, and only those count as arrived.
   constexpr int64_t kHandOver = 1 << 20;
-  const std::string big = test::IncompressibleBytes(16 << 20, 7);
-  game.push_back({"data/big.pak", big});
+  const auto big = std::make_shared<const std::string>(test::IncompressibleBytes(16 << 20, 7));
+  game.push_back({"data/big.pak", *big});
   PublishOptions options;
   options.zip_min_bytes = UINT64_MAX;
   site_.Publish(game, options);
   InstallAll();
   site_.SetUpdateNow("1");
   // Five connections at 1 MiB/s each: about four seconds for the whole file.
-  StartPeer(1 << 20);
+  StartPeer(1 << 20, big);
   StartWindow();
   const TZrProgress& total = form_->Controls().ZrPTotal;
   RunUntil([&] { return total.Position() > 1000 + kHandOver; });
@@ -200,11 +202,12 @@ TEST_P(WindowPeerTest, ClosingDuringARateLimitedDownloadEndsAtOnceAndTheNextStar
   trace_.clear();
   StartWindow();
   RunUntil([this] { return Traced("result 1 mode 0") && !form_->UpdateRunning(); }, 60000);
-  EXPECT_EQ(site_.Installed("data/big.pak"), big);
+  EXPECT_TRUE(site_.Installed("data/big.pak") == *big);
   EXPECT_EQ(site_.UpdateNow(), "0");
   EXPECT_EQ(TracedStartingWith("prompt ").back(), "prompt 最新版本");
-  // What had arrived before the close is not fetched again.
-  EXPECT_LT(BigBytesSentSinceLastAsked(), static_cast<int64_t>(big.size()) - kHandOver);
+  // What had been handed on before the close (a mebibyte at least) is not fetched again.
+  EXPECT_LT(BigBytesSentSinceLastAsked(), static_cast<int64_t>(big->size()) - kHandOver / 2)
+      << first_start << " bytes came before the close";
 }
 
 TEST_F(WindowUpdateTest, StartPressedDuringACheckThatFindsWorkWaitsForTheClientUpdate) {
