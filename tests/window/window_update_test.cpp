@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "support/http_test_responses.h"
 #include "support/nginx_fixture.h"
+#include "support/test_content.h"
 #include "ui/messages.h"
 #include "ui/post_message.h"
 #include "ui/status_text.h"
@@ -174,7 +175,7 @@ TEST_P(WindowPeerTest, ClosingDuringARateLimitedDownloadEndsAtOnceAndTheNextStar
   std::vector<test::TreeFile> game = test::WindowTestGame();
   // Each connection hands its bytes on a mebibyte at a time, and only those count as arrived.
   constexpr int64_t kHandOver = 1 << 20;
-  const auto big = std::make_shared<const std::string>(test::IncompressibleBytes(16 << 20, 7));
+  const auto big = std::make_shared<const std::string>(test::RandomBytes(16 << 20, 7));
   game.push_back({"data/big.pak", *big});
   PublishOptions options;
   options.zip_min_bytes = UINT64_MAX;
