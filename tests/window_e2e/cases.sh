@@ -194,6 +194,45 @@ else
   stop_launcher "$pid"
 fi
 
+echo "== $mode: a second start while the launcher runs"
+make_install single "$slow_base"
+start_launcher single
+first=$pid
+if wait_until 20 one_window; then
+  started=$(now_ms)
+  (cd "$work/single" && exec ./launcher.exe) > "$work/single-second.out" 2>&1 &
+  second=$!
+  launchers+=("$second")
+  if wait_until 1 ended "$second"; then
+    wait "$second"
+    code=$?
+    check "a second start exits within a second (status $code after $(($(now_ms) - started)) ms)" [ "$code" -eq 0 ]
+  else
+    fail "a second start exits within a second"
+  fi
+  sleep 0.5
+  check "one window remains" one_window
+  check "the first launcher goes on" running "$first"
+else
+  fail "the first launcher's window maps"
+fi
+stop_launcher "$first"
+
+echo "== $mode: two starts 50 ms apart"
+make_install twins "$slow_base"
+(cd "$work/twins" && exec ./launcher.exe) > "$work/twins-1.out" 2>&1 &
+twin1=$!
+sleep 0.05
+(cd "$work/twins" && exec ./launcher.exe) > "$work/twins-2.out" 2>&1 &
+twin2=$!
+launchers+=("$twin1" "$twin2")
+wait_until 20 one_window
+sleep 1
+check "two starts 50 ms apart give one window ($(launcher_windows | wc -l))" [ "$(launcher_windows | wc -l)" -eq 1 ]
+check "and one of the two has ended" eval 'ended "$twin1" || ended "$twin2"'
+stop_launcher "$twin1"
+stop_launcher "$twin2"
+
 echo "== $mode: an update (64 KiB/s server)"
 make_install updating "$rate_base"
 start_launcher updating
