@@ -116,9 +116,12 @@ void TBGForm::ShowFinished(const char* prompt_utf8) {
 }
 
 void TBGForm::ShowFailure() {
-  // The status line keeps the run's own failure text; the bars stay where the run left them.
+  // The status line keeps the run's own failure text; the bars stay where the run left them,
+  // except that a full bar (the manifest addresses tried, say) would read as success.
   SetPrompt("更新失败");
   speed_text_.clear();
+  if (total_position_ >= total_max_) total_position_ = 0;
+  if (item_position_ >= item_max_) item_position_ = 0;
   if (update_mode_ == 0) return ShowReady(UpdateResult::kFailed);
   controls_.btnEnterGame.SetEnabled(true);
 }

@@ -165,8 +165,10 @@ TEST_P(WindowPeerTest, AFailedRunIsShownAsAFailureWithItsOwnText) {
   EXPECT_THAT(AnsiToUtf8(form_->StatusText()), HasSubstr("[网络故障]"));
   // The status line shows that text once the refresh timer has run.
   RunUntil([this] { return WideToUtf8(form_->Controls().LBStatus.WideText()).starts_with("[网络故障]"); });
-  // The bars keep what the run posted last instead of the window's 100 of 100.
+  // The bars keep what the run posted last instead of the window's 100 of 100, and neither is full.
   EXPECT_NE(form_->Controls().ZrPTotal.Max(), 100);
+  EXPECT_LT(form_->Controls().ZrPTotal.Position(), form_->Controls().ZrPTotal.Max());
+  EXPECT_LT(form_->Controls().ZrCurrent.Position(), form_->Controls().ZrCurrent.Max());
   EXPECT_TRUE(form_->Controls().ZrStart.Enabled()) << "the player may still go on to the zones";
   EXPECT_THAT(site_.RunLog(), Not(IsEmpty()));
 }
