@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "update/update_check.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/process.h"
 #include "ui/message.h"
 #include "update/unpack_failure_text.h"
-#include "update/update_addresses.h"
+#include "manifest/update_addresses.h"
 #include "update/update_texts.h"
 #include "update/update_thread.h"
 #include "zip/zip_reader.h"

@@ -4,9 +4,9 @@
 #include "json/json_parser.h"
 #include "net/http/http_get_document.h"
 #include "platform/fs.h"
-#include "update/manifest_check.h"
-#include "update/md5_text.h"
-#include "update/update_addresses.h"
+#include "manifest/manifest_check.h"
+#include "manifest/md5_text.h"
+#include "manifest/update_addresses.h"
 #include "update/update_texts.h"
 #include "update/update_thread.h"
 

@@ -1,6 +1,6 @@
 // The choice of mirrors for an update run's downloads.
 #include "update/mirror_probe.h"
-#include "update/update_addresses.h"
+#include "manifest/update_addresses.h"
 #include "update/update_thread.h"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 
 namespace corvane {
 

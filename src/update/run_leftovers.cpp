@@ -3,9 +3,9 @@
 
 #include "config/settings.h"
 #include "update/leftover_sweep.h"
-#include "update/manifest_entry.h"
+#include "manifest/manifest_entry.h"
 #include "update/run_log.h"
-#include "update/safe_relative_path.h"
+#include "manifest/safe_relative_path.h"
 #include "update/update_thread.h"
 
 namespace corvane {

@@ -3,10 +3,10 @@
 #include "json/json_parser.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "update/read_file_text.h"
 #include "update/record_lines.h"
-#include "update/safe_relative_path.h"
+#include "manifest/safe_relative_path.h"
 
 namespace corvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "json/json_list.h"
 #include "base/names_hash.h"
 #include "update/local_file_info.h"
-#include "update/manifest_entry.h"
+#include "manifest/manifest_entry.h"
 #include "update/scan_decision.h"
 #include "update/update_run_host.h"
 

@@ -12,7 +12,7 @@
 #include "ui/post_message.h"
 #include "ui/status_text.h"
 #include "json/json_value.h"
-#include "update/manifest_check.h"
+#include "manifest/manifest_check.h"
 #include "update/progress_scale.h"
 #include "update/run_log.h"
 #include "update/update_texts.h"

@@ -7,7 +7,7 @@
 #include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/process.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "update/read_file_text.h"
 #include "update/record_lines.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "update/record_lines.h"
-#include "update/safe_relative_path.h"
+#include "manifest/safe_relative_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -13,9 +13,9 @@
 #include "support/required_peer.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
-#include "update/manifest_check.h"
-#include "update/manifest_entry.h"
-#include "update/publish_tree.h"
+#include "manifest/manifest_check.h"
+#include "manifest/manifest_entry.h"
+#include "publish/publish_tree.h"
 
 namespace corvane {
 namespace {

@@ -23,7 +23,7 @@
 #include "support/small_file_system.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
-#include "update/publish_tree.h"
+#include "publish/publish_tree.h"
 
 namespace corvane {
 namespace {

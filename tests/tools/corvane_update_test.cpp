@@ -20,8 +20,8 @@
 #include "support/temp_folder.h"
 #include "support/test_content.h"
 #include "tools/run_tool.h"
-#include "update/md5_text.h"
-#include "update/publish_tree.h"
+#include "manifest/md5_text.h"
+#include "publish/publish_tree.h"
 
 namespace corvane {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/http_test_responses.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "update/same_port_servers.h"
 #include "update/update_run_fixture.h"
 

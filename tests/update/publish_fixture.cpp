@@ -8,7 +8,7 @@
 
 #include "json/json_parser.h"
 #include "support/temp_folder.h"
-#include "update/manifest_check.h"
+#include "manifest/manifest_check.h"
 
 namespace corvane::test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/test_content.h"
-#include "update/manifest_entry.h"
+#include "manifest/manifest_entry.h"
 
 namespace corvane::test {
 

@@ -8,7 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/fs.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "update/record_lines.h"
 #include "update/update_check.h"
 #include "update_check_fixture.h"

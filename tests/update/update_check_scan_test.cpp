@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "update/update_check.h"
 #include "update_check_fixture.h"
 

@@ -12,8 +12,8 @@
 
 #include "net/http/download_chunk.h"
 #include "support/nginx_fixture.h"
-#include "update/md5_text.h"
-#include "update/publish_documents.h"
+#include "manifest/md5_text.h"
+#include "publish/publish_documents.h"
 #include "update/update_run_fixture.h"
 
 namespace corvane {

@@ -12,7 +12,7 @@
 #include "support/temp_folder.h"
 #include "ui/messages.h"
 #include "update/publish_fixture.h"
-#include "update/publish_tree.h"
+#include "publish/publish_tree.h"
 #include "update/update_run_options.h"
 #include "update/update_thread.h"
 

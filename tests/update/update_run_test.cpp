@@ -15,7 +15,7 @@
 #include "platform/codepage.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "update/update_check_fixture.h"
 #include "update/update_run_fixture.h"
 #include "zip/archive_builder.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "support/temp_folder.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "window/launcher_handover.h"
 #include "window/window_fixture.h"
 

@@ -17,7 +17,7 @@
 #include "ui/messages.h"
 #include "ui/post_message.h"
 #include "ui/status_text.h"
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 #include "update/publish_fixture.h"
 #include "window/window_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "corvane/printable_text.h"
 #include "corvane/terminal_progress.h"
 #include "platform/codepage.h"
-#include "update/publish_tree.h"
+#include "publish/publish_tree.h"
 
 namespace corvane::tool {
 namespace {

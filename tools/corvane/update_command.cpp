@@ -15,7 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "update/run_log.h"
-#include "update/update_addresses.h"
+#include "manifest/update_addresses.h"
 
 namespace corvane::tool {
 namespace {

@@ -9,7 +9,7 @@
 #include "ui/message_loop.h"
 #include "ui/status_text.h"
 #include "ui/window.h"
-#include "update/update_addresses.h"
+#include "manifest/update_addresses.h"
 
 namespace corvane::tool {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "update/publish_source.h"
+#include "publish/publish_source.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "update/publish_tree.h"
+#include "publish/publish_tree.h"
 
 #include <filesystem>
 #include <memory>
@@ -8,11 +8,11 @@
 #include "json/json_parser.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
-#include "update/md5_text.h"
-#include "update/publish_documents.h"
-#include "update/publish_plan.h"
-#include "update/publish_source.h"
-#include "update/update_addresses.h"
+#include "manifest/md5_text.h"
+#include "publish/publish_documents.h"
+#include "publish/publish_plan.h"
+#include "publish/publish_source.h"
+#include "manifest/update_addresses.h"
 #include "zip/zip_writer.h"
 
 namespace corvane {

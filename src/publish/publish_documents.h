@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "update/manifest_entry.h"
+#include "manifest/manifest_entry.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "update/publish_plan.h"
+#include "publish/publish_plan.h"
 
 #include <array>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <set>
 
 #include "platform/codepage.h"
-#include "update/publish_names.h"
-#include "update/update_addresses.h"
+#include "publish/publish_names.h"
+#include "manifest/update_addresses.h"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/safe_relative_path.h"
+#include "manifest/safe_relative_path.h"
 
 #include <string>
 

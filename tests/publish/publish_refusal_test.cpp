@@ -9,8 +9,8 @@
 
 #include "support/temp_folder.h"
 #include "update/publish_fixture.h"
-#include "update/publish_plan.h"
-#include "update/publish_tree.h"
+#include "publish/publish_plan.h"
+#include "publish/publish_tree.h"
 
 namespace corvane {
 namespace {

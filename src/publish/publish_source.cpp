@@ -1,4 +1,4 @@
-#include "update/publish_source.h"
+#include "publish/publish_source.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/fs.h"
-#include "update/publish_names.h"
+#include "publish/publish_names.h"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/manifest_check.h"
+#include "manifest/manifest_check.h"
 
 #include <cmath>
 

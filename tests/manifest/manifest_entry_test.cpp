@@ -1,4 +1,4 @@
-#include "update/manifest_entry.h"
+#include "manifest/manifest_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "json/json_parser.h"
 #include "platform/codepage.h"
 #include "update/full_package.h"
-#include "update/manifest_check.h"
-#include "update/publish_documents.h"
+#include "manifest/manifest_check.h"
+#include "publish/publish_documents.h"
 
 namespace corvane {
 namespace {

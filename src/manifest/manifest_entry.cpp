@@ -1,4 +1,4 @@
-#include "update/manifest_entry.h"
+#include "manifest/manifest_entry.h"
 
 #include <cmath>
 #include <limits>

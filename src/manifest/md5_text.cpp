@@ -1,4 +1,4 @@
-#include "update/md5_text.h"
+#include "manifest/md5_text.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "update/publish_documents.h"
+#include "publish/publish_documents.h"
 
 #include "json/json_writer.h"
 #include "platform/codepage.h"

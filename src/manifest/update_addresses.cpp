@@ -1,4 +1,4 @@
-#include "update/update_addresses.h"
+#include "manifest/update_addresses.h"
 
 #include "base/text_helpers.h"
 

@@ -1,7 +1,7 @@
-#include "update/publish_names.h"
+#include "publish/publish_names.h"
 
 #include "platform/codepage.h"
-#include "update/safe_relative_path.h"
+#include "manifest/safe_relative_path.h"
 #include "zip/zip_entry_name.h"
 
 namespace corvane {
