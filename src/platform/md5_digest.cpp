@@ -1,0 +1,35 @@
+#include "platform/md5_digest.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+
+namespace corvane {
+
+struct Md5Digest::Engine {
+  struct FreeContext {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  };
+  std::unique_ptr<EVP_MD_CTX, FreeContext> context{EVP_MD_CTX_new()};
+};
+
+Md5Digest::Md5Digest() : engine_(std::make_unique<Engine>()) {
+  ok_ = engine_->context && EVP_DigestInit_ex(engine_->context.get(), EVP_md5(), nullptr) == 1;
+}
+
+Md5Digest::~Md5Digest() = default;
+
+void Md5Digest::Update(const void* data, size_t size) {
+  ok_ = ok_ && EVP_DigestUpdate(engine_->context.get(), data, size) == 1;
+}
+
+std::optional<std::array<uint8_t, 16>> Md5Digest::Finish() {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!ok_ || EVP_DigestFinal_ex(engine_->context.get(), digest, &length) != 1 || length != 16) return std::nullopt;
+  std::array<uint8_t, 16> bytes{};
+  std::copy(digest, digest + 16, bytes.begin());
+  return bytes;
+}
+
+}  // namespace corvane
