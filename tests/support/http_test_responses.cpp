@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <system_error>
 
 #include "support/http_request_reader.h"
 
@@ -43,9 +43,16 @@ std::optional<std::string> FileContent(const std::string& root, const std::strin
   for (const auto& part : std::filesystem::path(*relative)) {
     if (part == "..") return std::nullopt;
   }
-  std::ifstream in(root + *relative, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(root + *relative)) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string file = root + *relative;
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || !std::filesystem::is_regular_file(file)) return std::nullopt;
+  // One sized read: the sanitizer builds run the server many times slower byte by byte, so that a
+  // large file's answer could take longer than the client waits for a response's head.
+  std::string content(static_cast<size_t>(size), '\0');
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(content.data(), static_cast<std::streamsize>(content.size()))) return std::nullopt;
+  return content;
 }
 
 }  // namespace
@@ -67,11 +74,13 @@ HttpTestResponse RedirectResponse(int status, std::string location, std::string 
 
 HttpTestResponse ContentResponse(std::string_view content, const HttpTestRequest& request,
                                  const ContentOptions& options) {
-  HttpTestResponse response = TextResponse(std::string(content));
+  const std::optional<HttpByteRange> range = options.ranges == RangeSupport::kHonour ? request.Range() : std::nullopt;
+  // Copies only the bytes it sends.
+  HttpTestResponse response = TextResponse(range ? std::string() : std::string(content));
   const int64_t size = static_cast<int64_t>(content.size());
   if (options.ranges == RangeSupport::kHonour) {
     response.headers.emplace_back("Accept-Ranges", "bytes");
-    if (const std::optional<HttpByteRange> range = request.Range()) {
+    if (range) {
       if (range->first >= size) {
         response = TextResponse({}, 416, "Requested Range Not Satisfiable");
         response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
