@@ -273,7 +273,13 @@ TEST(CorvaneUpdateDiskFull, TheRunSaysSoAndOnceThereIsRoomOneRunCompletesLeaving
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_THAT(full.err, HasSubstr("磁盘空间不足: " + install + "data\\part"));
   const std::string log = std::filesystem::exists(install + "ErrorLog.txt") ? AnsiToUtf8(ReadFile(install + "ErrorLog.txt")) : "";
-  EXPECT_THAT(log, HasSubstr("磁盘空间不足: " + install + "data\\part")) << full.err;
+  // The partial files kept for resuming may have taken the last bytes the log needed: then the
+  // console says that the log could not be written, and why.
+  if (log.empty()) {
+    EXPECT_THAT(full.err, HasSubstr("无法写入运行日志，磁盘空间不足: " + install + "ErrorLog.txt"));
+  } else {
+    EXPECT_THAT(log, HasSubstr("磁盘空间不足: " + install + "data\\part")) << full.err;
+  }
 
   std::filesystem::remove(filler);
   const ToolRun roomy = RunTool({"update", install}, dir.Path());
