@@ -54,7 +54,7 @@ bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_
   CreateFolders(FolderOf(local));
   // What a crash or a failure left: only a partial download with its record is of use.
   RemoveStaleDownloadFiles(local);
-  const bool downloaded = DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp),
+  const bool downloaded = DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp), false,
                                        {DoneBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)), group);
   downloading_.store(false);
   return downloaded;
@@ -158,7 +158,7 @@ int32_t TUpdateThread::UnpackEntry(const std::string& archive, const std::string
 
 // Downloads url into folder and polls the download until it ends or a stop is requested.
 bool TUpdateThread::DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
-                                 ProgressBase base, const std::string& start_log_line, OrderedLog::Group group) {
+                                 bool probe, ProgressBase base, const std::string& start_log_line, OrderedLog::Group group) {
   {
     THttpDownload download(connections);
     download.OnComplete = [this](THttpDownload&) {
@@ -181,6 +181,8 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
       PostItemProgress(bytes, file_size);
     };
     download.SetAddresses(mirror_addresses_);
+    download.KeepConnections(connections_);
+    if (!probe) download.SkipProbe();
     PostTotalProgress(base.valid, base.all);
     PostSpeed(0, 0);
     // Cleared before the start: a small file may complete before Start returns.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/http/connection_pool.h"
 #include "ui/messages.h"
 #include "ui/window_handle.h"
 #include "platform/auto_reset_event.h"
@@ -136,7 +137,8 @@ private:
   // Without a file extracted, failure tells why.
   int32_t UnpackEntry(const std::string& archive, const std::string& file_name, int64_t& archive_size,
                       std::string& failure);
-  bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
+  // probe: size is not known to be the file's (the full package), so the server is asked first.
+  bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections, bool probe,
                     ProgressBase base, const std::string& start_log_line, OrderedLog::Group group);
 
   // full_package.cpp
@@ -173,6 +175,7 @@ private:
   std::atomic<int32_t> files_fetched_{0};
   std::atomic<int64_t> bytes_fetched_{0};
   TMirrorProbe probe_;
+  TConnectionPool connections_;  // kept between the run's downloads
   std::thread thread_;  // last: it uses everything above
 };
 

@@ -41,7 +41,9 @@ std::string HeaderLines(const HttpTestResponse& response) {
   if (response.framing == BodyFraming::kChunked && !FindHeader(headers, "Transfer-Encoding")) {
     headers.emplace_back("Transfer-Encoding", "chunked");
   }
-  if (response.add_connection_close && !FindHeader(headers, "Connection")) headers.emplace_back("Connection", "close");
+  if (response.add_connection_close && !response.keep_alive && !FindHeader(headers, "Connection")) {
+    headers.emplace_back("Connection", "close");
+  }
   std::string lines;
   for (const auto& [name, value] : headers) lines += name + ": " + value + "\r\n";
   return lines + "\r\n";
@@ -145,6 +147,7 @@ bool HttpTestServer::WaitForRequests(size_t count, uint32_t timeout_ms) const {
 }
 
 void HttpTestServer::Serve(TcpTestConnection& connection) {
+  // Each request is answered by the handler set when the server began to wait for it.
   Handler handler;
   uint32_t accept_delay_ms = 0;
   {
@@ -152,11 +155,22 @@ void HttpTestServer::Serve(TcpTestConnection& connection) {
     handler = handler_;
     accept_delay_ms = accept_delay_ms_;
   }
-  HttpTestRequest request;
-  request.connection = connection.Number();
-  if (!connection.Pause(accept_delay_ms) || !ReadHttpRequest(connection, request)) return;
-  Record(request);
-  SendHttpTestResponse(connection, handler(request));
+  if (!connection.Pause(accept_delay_ms)) return;
+  for (size_t on_connection = 0;; ++on_connection) {
+    if (on_connection > 0) {
+      const std::lock_guard lock(mutex_);
+      handler = handler_;
+    }
+    HttpTestRequest request;
+    request.connection = connection.Number();
+    request.on_connection = on_connection;
+    if (!ReadHttpRequest(connection, request)) return;
+    Record(request);
+    const HttpTestResponse response = handler(request);
+    SendHttpTestResponse(connection, response);
+    const bool faulty = response.endless_head || response.close_at_body_byte || response.endless_body;
+    if (!response.keep_alive || faulty) return;
+  }
 }
 
 void HttpTestServer::Record(const HttpTestRequest& request) {

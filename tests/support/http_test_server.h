@@ -29,6 +29,7 @@ struct HttpByteRange {
 // One request as the server received it.
 struct HttpTestRequest {
   size_t connection = 0;  // number of the connection it came on, 0 for the first accepted
+  size_t on_connection = 0;  // how many requests came on that connection before this one
   std::string head;       // the bytes from the request line through the empty line, as received
   std::string body;       // the "Content-Length" bytes after the head
   std::string method;
@@ -60,6 +61,9 @@ struct HttpTestResponse {
   BodyFraming framing = BodyFraming::kContentLength;
   size_t chunk_size = 4096;
   bool add_connection_close = true;  // adds "Connection: close" unless the headers carry one
+  // The connection stays for the next request (no "Connection: close" is added), unless a fault
+  // below ends it.
+  bool keep_alive = false;
 
   // Faults, in the order they strike.
   uint32_t delay_before_head_ms = 0;
@@ -74,7 +78,8 @@ struct HttpTestResponse {
 };
 
 // An HTTP/1.1 server on a free loopback port that answers every request with what its handler
-// scripts. One thread per connection, one request per connection. Every request is recorded.
+// scripts. One thread per connection; one request per connection unless a response keeps it
+// alive. Every request is recorded.
 // Delays and endless transfers end at once when the server is destroyed.
 class HttpTestServer {
 public:

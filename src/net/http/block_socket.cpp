@@ -99,6 +99,13 @@ bool TBlockSocket::Close() {
   return socket_.Close() == 0;
 }
 
+bool TBlockSocket::StillOpen() {
+  if (!Connected() || buffered_ != 0) return false;
+  if (socket_.WaitReadable(0) != wsa::kTimedOut) return false;
+  Record(0);
+  return true;
+}
+
 bool TBlockSocket::WaitReadable(int ms) { return Recorded(socket_.WaitReadable(WaitLimit(ms))); }
 
 bool TBlockSocket::WaitWritable(int ms) { return Recorded(socket_.WaitWritable(WaitLimit(ms))); }

@@ -60,6 +60,12 @@ public:
   const std::string& PeerText() const { return peer_text_; }
   bool Connected() const { return connected_.load(std::memory_order_acquire); }
 
+  // Bytes received but not yet read.
+  int BufferedCount() const { return buffered_; }
+  // For a connection kept between requests: still connected, nothing left unread and nothing
+  // arrived since, not even the peer's close. Never waits.
+  bool StillOpen();
+
   // How long each receive waits for data; tests shorten it.
   void SetReceiveWait(int ms) { receive_wait_ms_ = ms; }
 

@@ -71,6 +71,14 @@ std::optional<TDownloadRange> TDownLoadChunk::TakeRange() {
   return range;
 }
 
+bool TDownLoadChunk::TakeExactly(const TDownloadRange& range) {
+  const std::lock_guard lock(mutex_);
+  const auto found = std::find(ranges_.begin(), ranges_.end(), range);
+  if (found == ranges_.end()) return false;
+  ranges_.erase(found);
+  return true;
+}
+
 void TDownLoadChunk::Split(int minimum_count) {
   const std::lock_guard lock(mutex_);
   while (!ranges_.empty() && ranges_.size() < static_cast<size_t>(std::max(minimum_count, 0))) {
@@ -112,6 +120,19 @@ void TDownLoadChunk::Load(const std::string& resume_file, int64_t file_size) {
     remaining_ += range.Size();
     ranges_.push_back(range);
   }
+}
+
+std::optional<TDownloadRange> TDownLoadChunk::FirstRangeOf(const std::string& resume_file, int minimum_count,
+                                                           int64_t file_size) {
+  TDownLoadChunk plan;
+  if (!resume_file.empty()) {
+    plan.Load(resume_file, file_size);
+    // A plan: its destruction must not touch the record.
+    plan.resume_file_.clear();
+  }
+  if (plan.ranges_.empty() && file_size > 0) plan.AddRange(0, file_size - 1);
+  plan.Split(minimum_count);
+  return plan.TakeRange();
 }
 
 void TDownLoadChunk::Clear() {

@@ -38,6 +38,8 @@ public:
   void AddRange(int64_t first, int64_t last);
   // The last range of the list, which after a split is the lowest; none when the pool is empty.
   std::optional<TDownloadRange> TakeRange();
+  // Removes exactly that range when the pool holds it; false (nothing changed) otherwise.
+  bool TakeExactly(const TDownloadRange& range);
   // Halves every range, pass after pass, until there are at least minimum_count of them or a
   // half would fall below kSmallestHalf; a completed split leaves the lowest range last.
   void Split(int minimum_count);
@@ -47,6 +49,9 @@ public:
   // The ranges recorded in resume_file, split. Entries that are malformed, lie outside the file
   // or overlap an earlier one are skipped, so the pool never claims a byte twice.
   void StartFromFile(const std::string& resume_file, int minimum_count, int64_t file_size);
+  // The range that a pool started like StartFromFile (resume_file not empty and listing ranges) or
+  // else like StartFresh would hand out first. Reads the file only; records nothing.
+  static std::optional<TDownloadRange> FirstRangeOf(const std::string& resume_file, int minimum_count, int64_t file_size);
   // Forgets every range.
   void Clear();
   // The total size of the ranges read by StartFromFile.

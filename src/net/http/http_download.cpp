@@ -118,21 +118,64 @@ void THttpDownload::Start(std::string_view url, std::string_view folder, int64_t
     folder_ = WithSeparator(std::string(folder));
     CreateFolders(folder_);
   }
-  auto request = std::make_unique<THttpHeader>();
-  request->SetRequest("GET", url_);
-  if (connection_count_.load() != 0) request->SetRange(0, 0);
+  auto request = NewRequest();
+  std::optional<TDownloadRange> first_range;
+  if (skip_probe_ && expected_size_ > 0) {
+    // One connection: a plain request, answered with the whole file.
+    if (connection_count_.load() > 1) first_range = PlannedFirstRange();
+    if (first_range) request->SetRange(first_range->First, first_range->Last);
+  } else if (connection_count_.load() != 0) {
+    request->SetRange(0, 0);
+  }
   {
     const std::lock_guard lock(lock_);
     if (workers_.empty()) {
       if (connection_count_.load() == 0) connection_count_.store(1);
-      for (int slot = 0; slot < connection_count_.load(); ++slot) {
-        workers_.push_back(std::make_unique<THttpWorker>(slot + 1, NextAddress(), Events(), clock_));
-      }
+      // The other slots get their workers when there is a range for them: a file of one range
+      // costs one thread.
+      workers_.resize(static_cast<size_t>(connection_count_.load()));
+      workers_[0] = NewWorker(0);
     }
     idle_count_.store(0);
     start_tick_ = clock_.Now();
-    workers_[0]->StartRequest(std::move(request), std::nullopt);
+    workers_[0]->StartRequest(std::move(request), first_range);
   }
+}
+
+// The worker of slot index (slot number index + 1); slots get their addresses in turn.
+std::unique_ptr<THttpWorker> THttpDownload::NewWorker(size_t index) {
+  return std::make_unique<THttpWorker>(static_cast<int>(index) + 1, NextAddress(), Events(), clock_, connections_);
+}
+
+std::unique_ptr<THttpHeader> THttpDownload::NewRequest() const {
+  auto request = std::make_unique<THttpHeader>();
+  request->SetRequest("GET", url_);
+  if (connections_ != nullptr) request->RemoveHeader("Connection");
+  return request;
+}
+
+// What the pool that the first answer sets up will hand out first: from the resume file when
+// ResumeFrom will read it, else from the whole file.
+std::optional<TDownloadRange> THttpDownload::PlannedFirstRange() const {
+  const std::string target = folder_ + FileNameFromUrl(url_);
+  const std::string resume_file = ResumeFilePath(target);
+  const bool resumable = FileExists(resume_file) && FileExists(PartialFilePath(target)) &&
+                         ResumeFileSize(resume_file) == expected_size_;
+  return TDownLoadChunk::FirstRangeOf(resumable ? resume_file : std::string(), MinimumRangeCount(), expected_size_);
+}
+
+// The first answer set up the pool: the range the first request asked for is taken out of it.
+// When the pool turned out otherwise, the worker fetches nothing of that answer (as after a
+// probe) and takes its range from the pool.
+void THttpDownload::ClaimFirstRange(THttpWorker& worker) {
+  const std::lock_guard lock(lock_);
+  std::optional<THttpWorker::Assignment>& assigned = worker.Assigned();
+  if (assigned && !pool_->TakeExactly(assigned->range)) assigned.reset();
+}
+
+void THttpDownload::DropAssignment(THttpWorker& worker) {
+  const std::lock_guard lock(lock_);
+  worker.Assigned().reset();
 }
 
 void THttpDownload::CheckTimeouts() {
@@ -150,20 +193,20 @@ void THttpDownload::CheckTimeouts() {
 void THttpDownload::HandOutFirstRanges(const std::string& etag) {
   const std::lock_guard lock(lock_);
   for (size_t slot = 1; slot < workers_.size(); ++slot) {
-    if (workers_[slot] == nullptr) continue;
     std::optional<RangeRequest> next = TakeNextRequest();
     if (!next) {
       ++idle_count_;
       break;
     }
+    // No worker of these slots has had a request yet, so none has been replaced.
+    if (workers_[slot] == nullptr) workers_[slot] = NewWorker(slot);
     if (!etag.empty()) next->request->SetHeader("ETag", etag);
     workers_[slot]->StartRequest(std::move(next->request), next->range);
   }
 }
 
 THttpDownload::RangeRequest THttpDownload::RequestFor(TDownloadRange range) const {
-  auto request = std::make_unique<THttpHeader>();
-  request->SetRequest("GET", url_);
+  auto request = NewRequest();
   request->SetRange(range.First, range.Last);
   return RangeRequest{std::move(request), range};
 }
@@ -303,7 +346,7 @@ bool THttpDownload::RetryRange(THttpWorker& worker, bool fruitless) {
     Fail(worker.FailureText());
     return true;
   }
-  slot = std::make_unique<THttpWorker>(worker.Slot(), worker.Address(), Events(), clock_);
+  slot = std::make_unique<THttpWorker>(worker.Slot(), worker.Address(), Events(), clock_, connections_);
   return GiveNextRange(*slot);
 }
 

@@ -67,6 +67,13 @@ public:
 
   // Server addresses to connect to instead of the URL's host, one per worker in turn.
   void SetAddresses(std::vector<std::string> addresses);
+  // Before Start: the workers take kept connections from the pool and put theirs back after a
+  // clean response; the requests do not ask the server to close. The pool outlives the download.
+  void KeepConnections(TConnectionPool& connections) { connections_ = &connections; }
+  // Before Start: the expected size is the file's, so no probe asks for it. With one connection
+  // the first request is a plain one for the whole file; with more it asks for the first range
+  // (of the resume file's, when one is there) and the other workers start on the first answer.
+  void SkipProbe() { skip_probe_ = true; }
   // Once, from the Idle state: fetches url (backslashes read as "/") into folder (created when
   // missing; empty: the program's folder). expected_size 0: no expectation.
   void Start(std::string_view url, std::string_view folder, int64_t expected_size);
@@ -109,6 +116,11 @@ private:
   void StartNewFile(const std::string& resume_file, const std::string& tmp);
   void OpenWriter(const std::string& path, FileOpenMode mode);
   void HandOutFirstRanges(const std::string& etag);
+  std::unique_ptr<THttpWorker> NewWorker(size_t index);
+  std::unique_ptr<THttpHeader> NewRequest() const;
+  std::optional<TDownloadRange> PlannedFirstRange() const;
+  void ClaimFirstRange(THttpWorker& worker);
+  void DropAssignment(THttpWorker& worker);
   RangeRequest RequestFor(TDownloadRange range) const;
   std::optional<RangeRequest> TakeNextRequest();
   bool DestroyWorker(size_t slot, std::optional<uint32_t> stale_at);
@@ -140,6 +152,8 @@ private:
   uint32_t start_tick_ = 0;
   std::vector<std::string> addresses_;
   size_t address_cursor_ = 0;
+  TConnectionPool* connections_ = nullptr;
+  bool skip_probe_ = false;
 
   // Set while probing, by the probing worker, before any other worker gets a request.
   std::unique_ptr<TDownLoadChunk> pool_;

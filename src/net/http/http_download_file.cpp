@@ -75,6 +75,7 @@ bool THttpDownload::BeginFile(THttpWorker& worker, bool first, bool multiple) {
     Fail(WriteFailureText());
     return false;
   }
+  ClaimFirstRange(worker);
   HandOutFirstRanges(response.GetHeader("ETag"));
   return true;
 }

@@ -31,7 +31,17 @@ HttpWorkerEvents::Judgement THttpDownload::JudgeWholeFile(THttpWorker& worker) {
     worker.NoteFailure(text);
     return Judgement::kFail;
   }
-  const bool begun = worker.Response().IsChunked() ? BeginChunkedFile(worker) : BeginFile(worker, true, false);
+  const THttpHeader& response = worker.Response();
+  // Asked for without a probe: the announced length must be the expected one (a compressed body
+  // has its own length; its inflated size is bounded by the expectation).
+  if (skip_probe_ && expected_size_ > 0 && !response.IsChunked() && response.ContentCodingBits() == 0 &&
+      response.ContentLength != expected_size_) {
+    Fail(LengthErrorText(worker.PeerText(), worker.Request().Path, response.ContentLength, expected_size_));
+    return Judgement::kFail;
+  }
+  // The whole file comes from its first byte, whatever range the request asked for.
+  DropAssignment(worker);
+  const bool begun = response.IsChunked() ? BeginChunkedFile(worker) : BeginFile(worker, true, false);
   if (!begun) return Judgement::kFail;
   connection_count_.store(1);
   single_transfer_.store(true);
@@ -48,9 +58,10 @@ HttpWorkerEvents::Judgement THttpDownload::JudgePartial(THttpWorker& worker) {
   }
   TState probing = TState::kProbing;
   const bool was_probing = state_.compare_exchange_strong(probing, TState::kTransferring);
-  // The probe's one byte is not read.
-  if (was_probing) response.ContentLength = 0;
-  return BeginFile(worker, was_probing, true) ? Judgement::kReadBody : Judgement::kFail;
+  if (!BeginFile(worker, was_probing, true)) return Judgement::kFail;
+  // The probe's byte is not read; a first request that asked for a range of the pool reads it.
+  if (was_probing && !worker.Assigned()) response.ContentLength = 0;
+  return Judgement::kReadBody;
 }
 
 HttpWorkerEvents::Judgement THttpDownload::FollowRedirect(THttpWorker& worker) {

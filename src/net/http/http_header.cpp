@@ -112,6 +112,10 @@ const THttpHeader::HeaderPair* THttpHeader::FindHeader(std::string_view name) co
   return nullptr;
 }
 
+void THttpHeader::RemoveHeader(std::string_view name) {
+  std::erase_if(headers_, [name](const HeaderPair& pair) { return SameTextAscii(pair.first, name); });
+}
+
 void THttpHeader::SetHeader(std::string_view name, std::string value) {
   HeaderPair* pair = FindHeader(name);
   if (pair == nullptr) {

@@ -48,6 +48,8 @@ public:
   void SetHeader(std::string_view name, std::string value);
   // The value of the first pair of that name, or empty.
   std::string GetHeader(std::string_view name) const;
+  // Drops every pair of that name.
+  void RemoveHeader(std::string_view name);
   const HeaderPair* LastHeader() const { return headers_.empty() ? nullptr : &headers_.back(); }
   const std::vector<HeaderPair>& Headers() const { return headers_; }
   // "Range: Bytes=start-end", or "Bytes=start-" when end < 0.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "net/http/block_socket.h"
+#include "net/http/connection_pool.h"
 #include "net/http/download_chunk.h"
 #include "net/http/http_header.h"
 #include "platform/clock.h"
@@ -46,6 +47,10 @@ protected:
 // One connection slot of a download: a thread with its own socket, request and response, and a
 // 1 MiB transfer buffer, which sleeps until it is handed a request. Destruction closes the
 // connection, ends the thread and waits for it; the thread's last act is a final OnFail.
+//
+// Given a connection pool, a worker takes a kept connection to its server before it opens a new
+// one, and puts its connection back there when a response ended cleanly and both sides allow
+// another request on it.
 class THttpWorker {
 public:
   static constexpr int kAttempts = 5;
@@ -54,7 +59,9 @@ public:
   // A worker whose last activity lies further back than this is stale.
   static constexpr uint32_t kStaleAfterMs = 10000;
 
-  THttpWorker(int slot, std::string address, HttpWorkerEvents& events, const TickClock& clock);
+  // connections: where connections are kept between requests; none: each request its own.
+  THttpWorker(int slot, std::string address, HttpWorkerEvents& events, const TickClock& clock,
+              TConnectionPool* connections = nullptr);
   ~THttpWorker();
   THttpWorker(const THttpWorker&) = delete;
   THttpWorker& operator=(const THttpWorker&) = delete;
@@ -67,7 +74,7 @@ public:
   // The members below belong to the worker's thread: the events use them there.
   THttpHeader& Request() { return *request_; }
   THttpHeader& Response() { return response_; }
-  const std::string& PeerText() const { return socket_.PeerText(); }
+  const std::string& PeerText() const { return peer_text_; }
   std::unique_ptr<char[]>& TransferBuffer() { return buffer_; }
   const std::string& Address() const { return address_; }
   // From now on the worker connects to the host of each request's URL. The worker's thread only.
@@ -97,6 +104,10 @@ private:
   void Run();
   void Serve();
   bool Exchange();
+  bool Connect(const std::string& target, bool may_reuse, bool& kept);
+  void ReplaceSocket(std::unique_ptr<TBlockSocket> socket);
+  bool ConnectionReusable() const;
+  void KeepConnection();
   bool SendRequest();
   bool ReadBody();
   bool HandOn();
@@ -107,7 +118,13 @@ private:
   HttpWorkerEvents& events_;
   const TickClock& clock_;
   std::string address_;
-  TBlockSocket socket_;
+  TConnectionPool* const connections_;
+  // Replaced only by the worker's thread, under socket_mutex_, so that the destructor closes the
+  // one in use.
+  std::mutex socket_mutex_;
+  std::unique_ptr<TBlockSocket> socket_;
+  std::string connected_target_;  // what socket_ was connected to
+  std::string peer_text_;
   std::unique_ptr<THttpHeader> request_;
   THttpHeader response_;
   std::optional<Assignment> assigned_;
