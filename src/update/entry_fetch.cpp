@@ -4,9 +4,11 @@
 #include "net/http/download_files.h"
 #include "net/http/http_download.h"
 #include "base/text_helpers.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "ui/message.h"
+#include "update/entry_download.h"
 #include "update/unpack_failure_text.h"
 #include "manifest/update_addresses.h"
 #include "update/update_texts.h"
@@ -45,19 +47,74 @@ bool IsShellLibrary(std::string_view file) {
 
 }  // namespace
 
-bool TUpdateThread::DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n, OrderedLog::Group group) {
-  const std::string remote = RemoteName(entry);
-  const std::string url = EntryAddress(base_url_, entry.FileName, entry.IsZip);
-  const std::string local = check_.LauncherFolder() + remote;
-  downloading_.store(true);
-  PostStatus(update_text::Downloading(remote, i, n));
-  CreateFolders(FolderOf(local));
+std::string TUpdateThread::EntryLocalPath(const TLocalFileInfo& entry) const {
+  return check_.LauncherFolder() + RemoteName(entry);
+}
+
+// Folders made once per run: a large installation has many files per folder.
+void TUpdateThread::MakeFolder(const std::string& folder) {
+  if (made_folders_.insert(folder).second) CreateFolders(folder);
+}
+
+std::unique_ptr<TUpdateThread::EntryDownload> TUpdateThread::StartEntryDownload(const TLocalFileInfo& entry, size_t index,
+                                                                                int32_t i, int32_t n,
+                                                                                OrderedLog::Group group) {
+  auto d = std::make_unique<EntryDownload>();
+  d->index = index;
+  d->sequence = next_sequence_++;
+  d->size = entry.Stamp;
+  d->connections = EntryConnectionCost(entry.Stamp);
+  d->url = EntryAddress(base_url_, entry.FileName, entry.IsZip);
+  d->local = EntryLocalPath(entry);
+  d->group = group;
+  PostStatus(update_text::Downloading(RemoteName(entry), i, n));
+  MakeFolder(FolderOf(d->local));
   // What a crash or a failure left: only a partial download with its record is of use.
-  RemoveStaleDownloadFiles(local);
-  const bool downloaded = DownloadFile(url, FolderOf(local), entry.Stamp, ConnectionsFor(entry.Stamp), false,
-                                       {DoneBytes(), check_.AllBytes()}, update_text::DownloadLog(Slashed(url)), group);
-  downloading_.store(false);
-  return downloaded;
+  RemoveStaleDownloadFiles(d->local);
+  d->download = std::make_unique<THttpDownload>(ConnectionsFor(entry.Stamp));
+  THttpDownload& download = *d->download;
+  EntryDownload* const self = d.get();
+  download.OnComplete = [this, self](THttpDownload&) {
+    self->state.store(2);
+    download_ended_.Set();
+  };
+  download.OnError = [this, self](THttpDownload& sender) {
+    // As it comes: the status line and the log say what went wrong before the run goes on.
+    const std::string text = DownloadFailureText(sender, self->url, self->size);
+    LogEntryLine(self->group, text);
+    PostStatus(text);
+    self->state.store(1);
+    download_ended_.Set();
+  };
+  download.OnReceiveProgress = [this, self](THttpDownload&, uint32_t, int64_t bytes, int64_t) {
+    const int64_t added = bytes - self->received.exchange(bytes);
+    const int64_t moving = in_flight_bytes_ += added;
+    const int64_t pass_bytes = pass_bytes_ += added;
+    PostTotalProgress(DoneBytes() + moving, check_.AllBytes());
+    PostSpeed(Low32Param(pass_bytes), SystemTickClock().Now() - pass_start_.load());
+  };
+  download.OnWriteProgress = [this, self](THttpDownload&, uint32_t, int64_t bytes, int64_t file_size) {
+    if (item_owner_.load() == self->sequence) PostItemProgress(bytes, file_size);
+  };
+  download.SetAddresses(mirror_addresses_);
+  download.KeepConnections(connections_);
+  download.SkipProbe();
+  PostTotalProgress(DoneBytes() + in_flight_bytes_.load(), check_.AllBytes());
+  PostSpeed(0, 0);
+  download.Start(d->url, FolderOf(d->local), d->size);
+  LogEntryLine(group, update_text::DownloadLog(Slashed(d->url)));
+  return d;
+}
+
+// Ends the download (its threads are joined: no event of it comes later); true when it completed.
+bool TUpdateThread::EndEntryDownload(EntryDownload& d) {
+  d.download.reset();
+  in_flight_bytes_ -= d.received.load();
+  if (d.state.load() != 2) return false;
+  finishing_bytes_ += d.size;
+  files_fetched_.fetch_add(1);
+  bytes_fetched_.fetch_add(d.size);
+  return true;
 }
 
 void TUpdateThread::PostFinishStatus(const std::string& text) {
@@ -158,7 +215,7 @@ int32_t TUpdateThread::UnpackEntry(const std::string& archive, const std::string
 
 // Downloads url into folder and polls the download until it ends or a stop is requested.
 bool TUpdateThread::DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
-                                 bool probe, ProgressBase base, const std::string& start_log_line, OrderedLog::Group group) {
+                                 ProgressBase base, const std::string& start_log_line, OrderedLog::Group group) {
   {
     THttpDownload download(connections);
     download.OnComplete = [this](THttpDownload&) {
@@ -182,7 +239,6 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
     };
     download.SetAddresses(mirror_addresses_);
     download.KeepConnections(connections_);
-    if (!probe) download.SkipProbe();
     PostTotalProgress(base.valid, base.all);
     PostSpeed(0, 0);
     // Cleared before the start: a small file may complete before Start returns.

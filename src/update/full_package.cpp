@@ -63,7 +63,7 @@ bool TUpdateThread::FetchFullPackage() {
   RemoveStaleDownloadFiles(local);
   const OrderedLog::Group group = log_.Open();
   const bool downloaded = DownloadFile(PackageAddress(base_url_, description->File), FolderOf(local), description->Size,
-                                       kEntryConnections, true, {0, description->Size}, {}, group);
+                                       kEntryConnections, {0, description->Size}, {}, group);
   log_.Close(group);
   if (StopRequested()) return false;
   if (!downloaded) {

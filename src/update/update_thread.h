@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "net/http/connection_pool.h"
@@ -23,6 +24,7 @@
 
 namespace corvane {
 
+class EntryFinisher;
 class THttpGetDocument;
 
 // Below this size a file comes over one connection, otherwise over several.
@@ -35,6 +37,12 @@ inline constexpr std::string_view kSkinLibrary = "imgdata.dll";
 
 // The connections a file of that many bytes is downloaded over.
 constexpr uint8_t ConnectionsFor(int64_t size) { return size <= kSingleConnectionMaxBytes ? 1 : kEntryConnections; }
+// The downloads of a pass in flight together keep at most this many connections to the server
+// busy: small files many at a time, large ones a few.
+inline constexpr int kConnectionsPerServer = 16;
+// The connections a download of that many bytes keeps busy: one per range of its first split,
+// at most ConnectionsFor(size).
+int EntryConnectionCost(int64_t size);
 
 // What a run has fetched, for a summary.
 struct UpdateRunStatistics {
@@ -110,8 +118,11 @@ private:
   void SweepLeftovers(const std::vector<TLocalFileInfo>& pending);
 
   // fetch_passes.cpp
+  struct EntryDownload;  // entry_download.h
   void FetchPasses(std::vector<TLocalFileInfo>& pending);
   std::vector<size_t> FetchPass(const std::vector<TLocalFileInfo>& pending);
+  void DownloadPass(const std::vector<TLocalFileInfo>& pending, std::vector<OrderedLog::Group>& groups,
+                    EntryFinisher& finisher);
   void WriteUpdateNow(int32_t value) const;
 
   // manifest_fetch.cpp
@@ -126,9 +137,13 @@ private:
   // The valid bytes and those of downloaded entries still being finished: what the total
   // progress shows as done.
   int64_t DoneBytes() const { return check_.ValidBytes() + finishing_bytes_.load(); }
-  // The download of entry i of n, then (on another thread) its unpacking and verification; both
-  // log into the entry's group.
-  bool DownloadEntry(const TLocalFileInfo& entry, int32_t i, int32_t n, OrderedLog::Group group);
+  // Starts the download of entry i of n (index in the pending list); it and then (on another
+  // thread) the entry's unpacking and verification log into the entry's group.
+  std::unique_ptr<EntryDownload> StartEntryDownload(const TLocalFileInfo& entry, size_t index, int32_t i, int32_t n,
+                                                    OrderedLog::Group group);
+  bool EndEntryDownload(EntryDownload& download);
+  std::string EntryLocalPath(const TLocalFileInfo& entry) const;
+  void MakeFolder(const std::string& folder);
   bool FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group group);
   // What the finisher shows, unless a download is in progress: that one has the window's status
   // line and item bar then.
@@ -137,8 +152,7 @@ private:
   // Without a file extracted, failure tells why.
   int32_t UnpackEntry(const std::string& archive, const std::string& file_name, int64_t& archive_size,
                       std::string& failure);
-  // probe: size is not known to be the file's (the full package), so the server is asked first.
-  bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections, bool probe,
+  bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
                     ProgressBase base, const std::string& start_log_line, OrderedLog::Group group);
 
   // full_package.cpp
@@ -158,7 +172,15 @@ private:
   TUpdateCheck check_;  // the records, the manifest and the byte counters
 
   std::atomic<int64_t> finishing_bytes_{0};  // downloaded entries not yet unpacked and verified
-  std::atomic<bool> downloading_{false};     // an entry's download is in progress
+  std::atomic<int64_t> in_flight_bytes_{0};  // received by the entries' downloads in flight
+  std::atomic<bool> downloading_{false};     // entries' downloads are in progress
+  // The pass's downloads: when it began, what they received since, and the one the item bar
+  // follows (by its sequence number).
+  std::atomic<uint32_t> pass_start_{0};
+  std::atomic<int64_t> pass_bytes_{0};
+  std::atomic<uint64_t> item_owner_{0};
+  uint64_t next_sequence_ = 0;
+  std::unordered_set<std::string> made_folders_;
   std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed
   AutoResetEvent download_ended_;           // cuts the poll's sleep short when the download ends
   OrderedLog log_;

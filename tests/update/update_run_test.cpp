@@ -127,10 +127,11 @@ TEST_F(UpdateRunTest, FetchingRunFetchesOnlyTheMissingFileAndClearsUpdateNow) {
 TEST_F(UpdateRunTest, PassesGoFromTheLastEntryToTheFirstAndRetryWhatFailed) {
   site_.Publish({{"a.dat", "aaaa"}, {"b.dat", "bbbb"}, {"c.dat", "cccc"}}, WithoutArchives());
   site_.SetUpdateNow("1");
-  // The first download of b.dat brings other bytes than the manifest describes.
+  // The first download of b.dat (one request: its size is known) brings other bytes than the
+  // manifest describes.
   std::atomic<int> b_requests{0};
   server_.SetHandler([&, folder = ServeFolder(site_.Tree())](const HttpTestRequest& request) {
-    if (request.target == "/b.dat" && b_requests.fetch_add(1) < 2) return test::ContentResponse("XXXX", request);
+    if (request.target == "/b.dat" && b_requests.fetch_add(1) == 0) return test::ContentResponse("XXXX", request);
     return folder(request);
   });
   const RunOutcome run = RunUpdate(Base(), site_.Options());
@@ -178,6 +179,8 @@ TEST_F(UpdateRunTest, FilesAroundTheConnectionLimitArriveWhole) {
 TEST_F(UpdateRunTest, ZippedEntriesAreUnpackedVerifiedAndTheirArchivesRemoved) {
   const std::string text = test::CompressibleBytes(40000);
   site_.Publish({{"data/text.txt", text}, {"small.txt", "tiny"}});
+  // The archive is the only download: its unpacking shows once no download is in flight.
+  site_.Install("small.txt", "tiny");
   site_.SetUpdateNow("1");
   const RunOutcome run = RunUpdate(Base(), site_.Options());
   EXPECT_EQ(run.result, UpdateResult::kFetched);
@@ -303,11 +306,14 @@ TEST(UpdateRunRefusal, AFileTheServerRefusesIsReportedWithItsStatusAtOnce) {
     EXPECT_EQ(site.Installed("a.dat"), "aaaa");
     const std::string failure = "下载失败: " + site.Folder() + "data\\b.dat (127.0.0.1:" +
                                 std::to_string(server.Port()) + " " + status + " /data/b.dat)";
-    // Each of the three passes reports it, right after saying what it downloads.
+    // Each of the three passes reports it, right after saying what it downloads (and what else
+    // it starts beside it).
     int reports = 0;
     for (size_t k = 0; k + 1 < run.statuses.size(); ++k) {
       if (run.statuses[k].starts_with("正在下载: data\\b.dat")) {
-        EXPECT_EQ(run.statuses[k + 1], failure);
+        size_t next = k + 1;
+        while (next + 1 < run.statuses.size() && run.statuses[next].starts_with("正在下载: ")) ++next;
+        EXPECT_EQ(run.statuses[next], failure);
         ++reports;
       }
     }
