@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "manifest/md5_text.h"
+#include "platform/codepage.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
 #include "support/test_content.h"
@@ -123,9 +124,13 @@ TEST(UpdateParallel, AStopWithEntriesInFlightLeavesThemForTheNextRun) {
   game.push_back({"big.bin", big});
   site.Publish(game, WithoutArchives());
   site.SetUpdateNow("1");
+  // The big file from memory: read from the disk for every range it is slow under TSan.
+  const auto serve = [&big, folder = ServeFolder(site.Tree())](const HttpTestRequest& request) {
+    return request.target == "/big.bin" ? test::ContentResponse(big, request) : folder(request);
+  };
   // Every file answer stalls after its head and 50 bytes of body.
-  HttpTestServer server(ServeFolder(site.Tree()));
-  server.SetHandler([serve = ServeFolder(site.Tree())](const HttpTestRequest& request) {
+  HttpTestServer server(serve);
+  server.SetHandler([serve](const HttpTestRequest& request) {
     HttpTestResponse response = serve(request);
     if (IsFileRequest(request)) {
       response.pause_at_body_byte = 50;
@@ -143,9 +148,9 @@ TEST(UpdateParallel, AStopWithEntriesInFlightLeavesThemForTheNextRun) {
     EXPECT_THAT(site.Installed("data/update.local"), ::testing::Not(HasSubstr("="))) << "nothing was verified";
   }
 
-  server.SetHandler(ServeFolder(site.Tree()));
+  server.SetHandler(serve);
   const RunOutcome resumed = RunUpdate(server.Url("/"), site.Options());
-  EXPECT_EQ(resumed.result, UpdateResult::kFetched);
+  EXPECT_EQ(resumed.result, UpdateResult::kFetched) << AnsiToUtf8(site.RunLog());
   for (const TreeFile& file : game) EXPECT_EQ(site.Installed(file.path), file.content) << file.path;
   EXPECT_FALSE(site.IsInstalled("big.bin.!dl"));
   EXPECT_FALSE(site.IsInstalled("big.bin.!tmp"));
