@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,6 +43,25 @@ PublishOptions WithoutArchives() {
   return options;
 }
 
+// The bytes of the ranges of target that the run asked for which began with the first manifest
+// request recorded at or after index first. Requests that a stopped run sent just before its end
+// may be recorded later than that; they came on connections accepted before the new run's first
+// one (the server numbers connections in the order they were made) and do not count.
+int64_t ResumedRangeBytes(const HttpTestServer& server, size_t first, const std::string& target, int64_t size) {
+  const std::vector<HttpTestRequest> requests = server.Requests();
+  size_t start = SIZE_MAX;
+  for (size_t i = first; i < requests.size() && start == SIZE_MAX; ++i) {
+    if (requests[i].target == "/update.json") start = requests[i].connection;
+  }
+  int64_t bytes = 0;
+  for (size_t i = first; i < requests.size(); ++i) {
+    const HttpTestRequest& request = requests[i];
+    if (request.target != target || request.connection < start || test::IsProbe(request)) continue;
+    if (const std::optional<test::HttpByteRange> range = request.Range()) bytes += range->last.value_or(size - 1) - range->first + 1;
+  }
+  return bytes;
+}
+
 TEST(UpdateStop, AStopMidDownloadPostsNoEndAndTheNextRunFetchesOnlyTheMissingRanges) {
   UpdateSite site;
   const std::string big = test::RandomBytes(kBigSize, 11);
@@ -68,7 +89,8 @@ TEST(UpdateStop, AStopMidDownloadPostsNoEndAndTheNextRunFetchesOnlyTheMissingRan
   EXPECT_EQ(resumed.result, UpdateResult::kFetched);
   EXPECT_TRUE(site.Installed("big.bin") == big);
   EXPECT_FALSE(std::filesystem::exists(resume_file));
-  EXPECT_EQ(server.RangeBytes(first_requests), missing) << "only the missing ranges are fetched again";
+  EXPECT_EQ(ResumedRangeBytes(server.Server(), first_requests, "/big.bin", kBigSize), missing)
+      << "only the missing ranges are fetched again";
   EXPECT_EQ(site.UpdateNow(), "0");
 }
 
