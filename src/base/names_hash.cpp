@@ -21,4 +21,19 @@ uint32_t HashName(std::string_view name) {
   return hash;
 }
 
+uint32_t SpreadNameHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto byte = static_cast<unsigned char>(name[i]);
+    if (IsAnsiLeadByte(byte) && i + 1 < name.size()) {
+      hash = (hash ^ byte) * 16777619u;
+      byte = static_cast<unsigned char>(name[++i]);
+    } else if (byte >= 'A' && byte <= 'Z') {
+      byte |= 0x20;
+    }
+    hash = (hash ^ byte) * 16777619u;
+  }
+  return hash;
+}
+
 }  // namespace corvane

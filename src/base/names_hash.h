@@ -18,6 +18,10 @@ namespace corvane {
 // A hash of a name (code page 936) that ignores ASCII letter case. The two bytes of a double-byte
 // character are hashed as they are, since a trail byte in "A"-"Z" is not a letter.
 uint32_t HashName(std::string_view name);
+// Another case-blind hash of a name (FNV-1a over the same bytes) for tables of many similar
+// names: HashName folds the bytes of a long name onto each other, so names that differ only in a
+// few digits ("data\d012\f01234.bin") share a few thousand values between them.
+uint32_t SpreadNameHash(std::string_view name);
 
 // Items keyed by name, iterated in insertion order. Names are equal without regard to ASCII letter
 // case, the bytes of double-byte characters compared as they are. The table owns its items.
@@ -29,7 +33,10 @@ public:
   using DeleteEvent = std::function<void(Item* item, const std::string& name)>;
   DeleteEvent OnDelete;
 
-  explicit TNamesHash(uint32_t bucket_count) : buckets_(std::max<uint32_t>(bucket_count, 1)) {}
+  using Hasher = uint32_t (*)(std::string_view name);
+
+  explicit TNamesHash(uint32_t bucket_count, Hasher hasher = HashName)
+      : hasher_(hasher), buckets_(std::max<uint32_t>(bucket_count, 1)) {}
   ~TNamesHash() { Clear(); }
   TNamesHash(const TNamesHash&) = delete;
   TNamesHash& operator=(const TNamesHash&) = delete;
@@ -100,8 +107,8 @@ private:
   using Position = typename Order::iterator;
   using Bucket = std::vector<Position>;
 
-  Bucket& BucketOf(std::string_view name) { return buckets_[HashName(name) % buckets_.size()]; }
-  const Bucket& BucketOf(std::string_view name) const { return buckets_[HashName(name) % buckets_.size()]; }
+  Bucket& BucketOf(std::string_view name) { return buckets_[hasher_(name) % buckets_.size()]; }
+  const Bucket& BucketOf(std::string_view name) const { return buckets_[hasher_(name) % buckets_.size()]; }
 
   template <typename AnyBucket>
   static auto FindIn(AnyBucket& bucket, std::string_view name) {
@@ -112,6 +119,7 @@ private:
     if (OnDelete) OnDelete(entry.item.get(), entry.name);
   }
 
+  const Hasher hasher_;
   std::vector<Bucket> buckets_;
   Order order_;
   Position cursor_ = order_.end();

@@ -18,7 +18,10 @@ namespace corvane {
 
 // The local copy of the last accepted manifest, below the launcher folder; shared by all runs.
 inline constexpr std::string_view kLocalManifestName = "data\\update.json";
-inline constexpr uint32_t kRecordBuckets = 1023;
+// An installation has tens of thousands of files whose names differ in a few characters: the
+// record table spreads them with SpreadNameHash over enough buckets that a look-up compares a few
+// names, not hundreds. Which bucket holds a record is never seen outside the table.
+inline constexpr uint32_t kRecordBuckets = 16381;
 
 using TRecordTable = TNamesHash<TLocalFileInfo>;
 
@@ -76,7 +79,7 @@ private:
 
   bool records_changed_ = false;
   std::string launcher_folder_;
-  TRecordTable records_{kRecordBuckets};
+  TRecordTable records_{kRecordBuckets, SpreadNameHash};
   std::unique_ptr<TJsonBase> manifest_;
   const TJsonList* manifest_list_ = nullptr;
   std::atomic<int64_t> valid_bytes_{0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,31 @@ TEST(HashName, FoldsAsciiLettersOutsideDoubleByteCharacters) {
   };
   for (const auto& c : cases) EXPECT_EQ(HashName(c.name), c.hash) << c.name;
   EXPECT_NE(HashName("\x81\x41"), HashName("\x81\x61"));
+}
+
+TEST(SpreadNameHash, FoldsLikeHashNameAndSpreadsNamesThatDifferInDigits) {
+  const std::string chinese = WideToAnsi(u"数据\\Map\\地图.pak");
+  EXPECT_EQ(SpreadNameHash(chinese), SpreadNameHash(WideToAnsi(u"数据\\map\\地图.PAK")));
+  EXPECT_EQ(SpreadNameHash("Data\\A.pak"), SpreadNameHash("data\\a.PAK"));
+  EXPECT_NE(SpreadNameHash("\x81\x41"), SpreadNameHash("\x81\x61"));
+  // An installation's names: HashName gives 20 000 of them a few thousand values, which a
+  // table of 1023 buckets puts in a few dozen.
+  constexpr uint32_t kBuckets = 16381;
+  std::vector<int> spread(kBuckets);
+  std::vector<int> folded(1023);
+  for (int i = 0; i < 20000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data\\d%03d\\f%05d.bin", i / 100, i);
+    ++spread[SpreadNameHash(name) % kBuckets];
+    ++folded[HashName(name) % 1023];
+  }
+  EXPECT_LE(*std::max_element(spread.begin(), spread.end()), 12);
+  EXPECT_GE(*std::max_element(folded.begin(), folded.end()), 100) << "the case the spread hash is for";
+  // A table given the spread hash finds by it, letter case ignored.
+  TNamesHash<std::string> table(kBuckets, SpreadNameHash);
+  EXPECT_TRUE(table.Add("Data\\F00001.BIN", std::make_unique<std::string>("one")));
+  ASSERT_NE(table.Find("data\\f00001.bin"), nullptr);
+  EXPECT_EQ(*table.Find("data\\f00001.bin"), "one");
 }
 
 }  // namespace
