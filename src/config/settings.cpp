@@ -24,6 +24,7 @@ LauncherSettings ReadLauncherSettings(std::string_view path) {
   settings.NewsPage = text("NewsPage");
   settings.VoiceSwitch = ReadIniFlag(path, kMain, "VoiceSwitch", true);
   settings.DnsServers = text("DnsServers");
+  settings.UpdateKey = text("UpdateKey");
   return settings;
 }
 

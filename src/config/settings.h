@@ -26,6 +26,9 @@ struct LauncherSettings {
   // when the system resolver cannot name an update server, as "a.b.c.d[:port], ..."; "none"
   // turns that fallback off; empty keeps the public resolvers (see update/dns_servers.h).
   std::string DnsServers;
+  // An extension: the operator's public key for signed update trees, the line that
+  // "corvane keygen" prints. When set, a run installs only what that key's statement vouches for.
+  std::string UpdateKey;
 };
 
 LauncherSettings ReadLauncherSettings(std::string_view launcher_dat_path);

@@ -165,6 +165,8 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
     ok = false;
   }
   if (ok) check_.AddValidBytes(size);
+  // Under a signature nothing stays installed that the manifest does not vouch for.
+  if (!ok && Signed()) RemoveFile(check_.LauncherFolder() + file);
   return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "json/json_object.h"
 #include "json/json_parser.h"
 #include "net/http/download_files.h"
+#include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/ini_document.h"
 #include "ui/message.h"
@@ -37,7 +38,10 @@ bool TUpdateThread::FetchFullPackage() {
   if (mirror_addresses_.empty()) ChooseMirrors();
   PostStatus(update_text::FetchingPackage());
   std::optional<TPackageDescription> description;
-  const FetchedDocument fetched = FetchDocument(PackageDescriptionAddress(base_url_), NextMirrorAddress());
+  const std::string address = NextMirrorAddress();
+  const FetchedDocument fetched = FetchDocument(PackageDescriptionAddress(base_url_), address);
+  if (StopRequested()) return false;
+  if (fetched.ok && Signed() && !ReleaseVouchedFor(fetched.body, address)) return false;
   if (fetched.ok) description = ReadPackageDescription(fetched.body);
   if (!description) {
     LogLine(update_text::NoPackageLog());
@@ -56,7 +60,8 @@ bool TUpdateThread::FetchFullPackage() {
   PostTotalProgress(0, description->Size);
   const std::string local = check_.LauncherFolder() + description->File;
   // A package already on disk is unpacked; the caller then fetches whatever is still missing.
-  if (FileExists(local) && UnpackPackage(local)) return false;
+  // Under a signature only the package its description names is opened at all.
+  if (FileExists(local) && (!Signed() || PackageMatches(local, *description)) && UnpackPackage(local)) return false;
   if (StopRequested()) return false;
   PostStatus(update_text::DownloadingFile(FileNameOf(description->File)));
   package_path_ = local;
@@ -71,6 +76,11 @@ bool TUpdateThread::FetchFullPackage() {
     return false;
   }
   if (!FileExists(local)) return false;
+  if (Signed() && !PackageMatches(local, *description)) {
+    if (!StopRequested()) PostStatus(update_text::PackageDigestWrong(description->File));
+    RemoveFile(local);
+    return false;
+  }
   if (UnpackPackage(local)) return true;
   if (StopRequested()) return false;
   PostStatus(update_text::VerifyingDownload());
@@ -79,6 +89,14 @@ bool TUpdateThread::FetchFullPackage() {
     RemoveFile(local);
   }
   return false;
+}
+
+// The package's size and MD5 are the description's: checked before a signed tree's package is
+// opened, since its entries land in the installation unchecked.
+bool TUpdateThread::PackageMatches(const std::string& path, const TPackageDescription& description) {
+  PostStatus(update_text::VerifyingDownload());
+  if (FileLength(path) != description.Size) return false;
+  return SameDigestText(FileMd5Text(path, [this] { return StopRequested(); }), description.MD5);
 }
 
 // Extracts every entry into the package's folder, recreating the stored folders.

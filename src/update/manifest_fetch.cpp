@@ -16,6 +16,7 @@ namespace corvane {
 // has been reported, and asking the public resolvers for other servers would hide it.
 TUpdateThread::ManifestSearch TUpdateThread::FetchManifest() {
   CreateFolders(FolderOf(check_.LauncherFolder() + std::string(kLocalManifestName)));
+  if (Signed()) ReadAcceptedVersion();
   const std::vector<std::string> candidates = mirror_addresses_.empty() ? HostAddresses() : mirror_addresses_;
   const ManifestSearch search = FetchFromCandidates(candidates);
   if (search != ManifestSearch::kNotFound || StopRequested()) return search;
@@ -48,6 +49,8 @@ TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::strin
     PostStatus(fetched.error_text);
     return ManifestOutcome::kRefused;
   }
+  // Before the body is even read as JSON: only what the operator signed counts.
+  if (Signed() && !StatementVouchesFor(fetched.body, address)) return ManifestOutcome::kRefused;
   manifest_digest_ = Md5Text(fetched.body);
   const std::unique_ptr<TJsonBase> root = TJson::ParseDocument(fetched.body);
   const ManifestCheck check = CheckManifest(root.get());

@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "net/probe/udp_dns_lookup.h"
+#include "platform/p256_signature.h"
 #include "update/dns_servers.h"
 
 namespace corvane {
@@ -34,11 +35,18 @@ struct UpdateRunOptions {
   // Told why, when the run log ErrorLog.txt cannot be written at the run's end (code page 936).
   // May be empty; called on the thread that destroys the run.
   std::function<void(const std::string& reason)> log_not_written;
+  // launcher.dat [Main] "UpdateKey": when set, the run accepts a manifest only with the statement
+  // beside it that this key signed (see statement_check.h), and the full package's description
+  // only when that statement names it.
+  std::optional<P256PublicKey> update_key;
+  // The time now in seconds since 1970 (UTC), for the statement's expiry; empty: the system's.
+  std::function<int64_t()> unix_time;
 };
 
-// The options of a run in folder configured by its launcher.dat: "Domain", and "DnsServers"
-// when present (see ParseDnsServers; an empty value keeps the public resolvers). Nothing, with
-// problem set to a sentence, when "DnsServers" cannot be read.
+// The options of a run in folder configured by its launcher.dat: "Domain", "DnsServers" when
+// present (see ParseDnsServers; an empty value keeps the public resolvers) and "UpdateKey" when
+// present. Nothing, with problem set to a sentence, when "DnsServers" or "UpdateKey" cannot be
+// read: a key that does not read must not let unsigned trees through.
 std::optional<UpdateRunOptions> RunOptionsFor(const std::string& folder, const LauncherSettings& settings,
                                               std::string& problem);
 

@@ -60,4 +60,73 @@ std::string InvalidPackageDescriptionLog(int64_t size) {
   return Text("完整包描述无效: MD5 值不是 32 位十六进制数");
 }
 
+namespace {
+
+std::string TrustReason(TrustFailure failure) {
+  switch (failure) {
+    case TrustFailure::kMissing:
+      return Text("更新数据未签名");
+    case TrustFailure::kUnreadable:
+    case TrustFailure::kBadSignature:
+      return Text("更新数据签名无效");
+    case TrustFailure::kManifestMismatch:
+      return Text("更新数据与签名不符");
+    case TrustFailure::kExpired:
+      return Text("更新数据已过期");
+    case TrustFailure::kRolledBack:
+      return Text("更新数据版本过旧");
+    case TrustFailure::kPackageMismatch:
+      return Text("完整包描述与签名不符");
+  }
+  return Text("更新数据签名无效");
+}
+
+std::string_view CheckName(TrustFailure failure) {
+  switch (failure) {
+    case TrustFailure::kMissing:
+      return "statement present";
+    case TrustFailure::kUnreadable:
+      return "statement format";
+    case TrustFailure::kBadSignature:
+      return "signature";
+    case TrustFailure::kManifestMismatch:
+      return "update.json SHA-256";
+    case TrustFailure::kExpired:
+      return "expiry";
+    case TrustFailure::kRolledBack:
+      return "version";
+    case TrustFailure::kPackageMismatch:
+      return "complete/release.json SHA-256";
+  }
+  return "signature";
+}
+
+}  // namespace
+
+std::string TrustFailed(TrustFailure failure) { return TrustReason(failure) + Text("，请稍后再试"); }
+
+std::string TrustFailedLog(TrustFailure failure, std::string_view detail, std::string_view sources) {
+  return TrustReason(failure) + " [check failed: " + std::string(CheckName(failure)) + "] " + std::string(detail) +
+         "; " + std::string(sources);
+}
+
+std::string DocumentSources(std::string_view first, std::string_view second, std::string_view address) {
+  std::string text = std::string(first);
+  if (!second.empty()) text += ", " + std::string(second);
+  return text + ", server " + (address.empty() ? std::string("(the host of the address)") : std::string(address));
+}
+
+std::string StatementAcceptedLog(int64_t version, std::string_view expires, std::string_view sources) {
+  return Text("更新数据签名有效: 版本 ") + std::to_string(version) + Text(", 有效期至 ") + std::string(expires) + "; " +
+         std::string(sources);
+}
+
+std::string AcceptedVersionDamagedLog(std::string_view path) {
+  return Text("已接受版本的记录无法读取, 按无记录处理: ") + std::string(path);
+}
+
+std::string AcceptedVersionNotStoredLog(std::string_view path) {
+  return Text("无法保存已接受的版本: ") + std::string(path);
+}
+
 }  // namespace corvane::update_text

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "update/statement_check.h"
+
 namespace corvane {
 
 // The texts an update run shows and logs, in code page 936.
@@ -44,6 +46,17 @@ std::string RefusedPackagePathLog(std::string_view file);  // a package "File" o
 // "完整包描述无效: " and what is wrong: a release.json whose size is negative (size < 0) or
 // whose MD5 is not 32 hexadecimal digits
 std::string InvalidPackageDescriptionLog(int64_t size);
+
+// Signed trees. The status of a refusal: "更新数据未签名", "更新数据签名无效", "更新数据与签名不符",
+// "更新数据已过期", "更新数据版本过旧" or "完整包描述与签名不符", then "，请稍后再试".
+std::string TrustFailed(TrustFailure failure);
+// The refusal, the check that failed, why, and where the documents came from (sources).
+std::string TrustFailedLog(TrustFailure failure, std::string_view detail, std::string_view sources);
+// "update.json from URL, update.json.sig from URL, server ADDRESS" and the like.
+std::string DocumentSources(std::string_view first, std::string_view second, std::string_view address);
+std::string StatementAcceptedLog(int64_t version, std::string_view expires, std::string_view sources);
+std::string AcceptedVersionDamagedLog(std::string_view path);
+std::string AcceptedVersionNotStoredLog(std::string_view path);
 
 }  // namespace update_text
 }  // namespace corvane

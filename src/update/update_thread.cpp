@@ -79,7 +79,9 @@ void TUpdateThread::RequestStop() {
   download_ended_.Set();
 }
 
-UpdateRunStatistics TUpdateThread::Statistics() const { return {files_fetched_.load(), bytes_fetched_.load()}; }
+UpdateRunStatistics TUpdateThread::Statistics() const {
+  return {files_fetched_.load(), bytes_fetched_.load(), signed_version_.load(), signed_expires_.load()};
+}
 
 void TUpdateThread::PostStatus(const std::string& text) { PostStatusText(window_, text); }
 
@@ -121,6 +123,7 @@ void TUpdateThread::Execute() {
   try {
     const UpdateResult result = RunCaught();
     if (check_.RecordsChanged()) check_.SaveRecords();
+    if (result == UpdateResult::kNothingToDo || result == UpdateResult::kFetched) RecordAcceptedVersion();
     if (!StopRequested()) PostMessage(window_, WM_UPDATEDONE, static_cast<MessageParam>(result), Low32Param(mode_));
   } catch (...) {
     // Only running out of memory gets here; nothing may leave the thread.
@@ -182,6 +185,7 @@ UpdateResult TUpdateThread::RunSteps() {
     // so that the run's result stands for verified files.
     FetchFullPackage();
     if (StopRequested()) return UpdateResult::kFailed;
+    if (!package_refusal_.empty()) return Failed(package_refusal_);
     update_now_ = 1;
     pending.clear();
     Scan(pending);
@@ -211,6 +215,8 @@ ScanDecision TUpdateThread::Scan(std::vector<TLocalFileInfo>& pending) {
 // Servers that answered with something other than a manifest are not a network fault.
 UpdateResult TUpdateThread::ManifestNotFound() {
   if (StopRequested()) return UpdateResult::kFailed;
+  // A server that cannot show the operator's signature is no update server to this installation.
+  if (!trust_problem_.empty()) return Failed(trust_problem_);
   if (!manifest_problem_.empty()) return Failed(update_text::ManifestInvalid(manifest_problem_));
   LogLine(update_text::NetworkFault());
   PostStatus(update_text::NetworkFault() + update_text::TryAgainLater());

@@ -15,11 +15,14 @@
 #include "ui/messages.h"
 #include "ui/window_handle.h"
 #include "platform/auto_reset_event.h"
+#include "update/full_package.h"
 #include "update/local_file_info.h"
+#include "manifest/tree_statement.h"
 #include "update/mirror_probe.h"
 #include "update/ordered_log.h"
 #include "update/update_check.h"
 #include "update/update_run_host.h"
+#include "update/statement_check.h"
 #include "update/update_run_options.h"
 
 namespace corvane {
@@ -48,6 +51,10 @@ int EntryConnectionCost(int64_t size);
 struct UpdateRunStatistics {
   int32_t files_fetched = 0;  // downloads completed, the full package included
   int64_t bytes_fetched = 0;  // their sizes
+  // The signed statement the run accepted: its version and expiry (seconds since 1970); 0 when
+  // the run checked no signature.
+  int64_t signed_version = 0;
+  int64_t signed_expires = 0;
 };
 
 // One update run on a thread of its own: finds an update server that answers, fetches and
@@ -158,6 +165,18 @@ private:
   // full_package.cpp
   bool FetchFullPackage();
   bool UnpackPackage(const std::string& path);
+  bool PackageMatches(const std::string& path, const TPackageDescription& description);
+
+  // signed_tree.cpp: the operator's signature, when launcher.dat names its key.
+  bool Signed() const { return options_.update_key.has_value(); }
+  void ReadAcceptedVersion();
+  // Fetches the statement beside the manifest from the server that sent it and checks it.
+  bool StatementVouchesFor(const std::string& manifest, const std::string& address);
+  bool ReleaseVouchedFor(const std::string& release, const std::string& address);
+  void TrustRefused(TrustFailure failure, const std::string& detail, const std::string& sources);
+  // After a run that succeeded: the accepted version becomes the lowest acceptable one.
+  void RecordAcceptedVersion();
+  std::string AcceptedVersionPath() const;
 
   // mirror_choice.cpp
   void ChooseMirrors();
@@ -189,6 +208,12 @@ private:
   std::string package_path_;  // the full package's local path, once its description has come
   std::string manifest_digest_;
   std::string manifest_problem_;  // why the last document a server answered was no manifest
+  std::string trust_problem_;     // the status of the last refusal of a signed tree
+  std::string package_refusal_;   // the status when the package description was refused
+  int64_t accepted_version_ = 0;  // the highest version accepted before this run
+  std::optional<TreeStatementFields> statement_;  // accepted with the manifest
+  std::atomic<int64_t> signed_version_{0};
+  std::atomic<int64_t> signed_expires_{0};
   uint8_t update_now_at_start_ = 0;
   uint8_t update_now_ = 0;  // the run's working copy: 2 becomes 1 after the full package
   std::vector<std::string> mirror_addresses_;

@@ -8,6 +8,7 @@
 #include "corvane/dns_command.h"
 #include "corvane/download_command.h"
 #include "corvane/fetch_command.h"
+#include "corvane/keygen_command.h"
 #include "corvane/publish_command.h"
 #ifdef CORVANE_WITH_SKIN
 #include "corvane/skin_command.h"
@@ -40,8 +41,13 @@ const std::vector<Command>& AllCommands() {
        "downloads one file over several connections, resumably, as the update engine does", RunDownloadCommand},
       {"fetch", "URL [--address A] [--output FILE]", "fetches one document over HTTP as the launcher does",
        RunFetchCommand},
-      {"publish", "SOURCE OUT [--zip-min BYTES] [--package]",
-       "writes the update tree of a game folder for the update servers", RunPublishCommand},
+      {"keygen", "KEYFILE", "makes a key for signing update trees and prints its public key for launcher.dat",
+       RunKeygenCommand},
+      {"publish",
+       "SOURCE OUT [--zip-min BYTES] [--package] [--sign KEYFILE [--expires DAYS] [--version N]] | "
+       "--resign OUT --sign KEYFILE [--expires DAYS] [--version N]",
+       "writes the update tree of a game folder for the update servers; signs it, or renews its signature",
+       RunPublishCommand},
       {"update", "[DIR] [--zone ID]", "updates a game folder as the launcher does, headless", RunUpdateCommand},
 #ifdef CORVANE_WITH_SKIN
       {"skin", "unpack LIBRARY FOLDER | pack FOLDER LIBRARY [--base LIBRARY] | preview LIBRARY OUT.png",

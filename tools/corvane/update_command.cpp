@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "update/run_log.h"
+#include "manifest/tree_statement.h"
 #include "manifest/update_addresses.h"
 
 namespace corvane::tool {
@@ -109,6 +110,10 @@ void PrintSummary(const UpdateSessionOutcome& outcome) {
   std::printf("corvane update: %s: %d files fetched, %lld bytes (%s) in %.2f s\n", state, outcome.fetched.files_fetched,
               static_cast<long long>(outcome.fetched.bytes_fetched),
               FormatBytes(static_cast<double>(outcome.fetched.bytes_fetched)).c_str(), outcome.seconds);
+  if (outcome.fetched.signed_version != 0) {
+    std::printf("corvane update: signature checked: version %lld (not lower than any accepted before), valid until %s\n",
+                static_cast<long long>(outcome.fetched.signed_version), UtcText(outcome.fetched.signed_expires).c_str());
+  }
   std::fflush(stdout);
 }
 

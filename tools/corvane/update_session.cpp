@@ -85,6 +85,10 @@ private:
     const UpdateRunStatistics fetched = run_->Statistics();
     outcome_.fetched.files_fetched += fetched.files_fetched;
     outcome_.fetched.bytes_fetched += fetched.bytes_fetched;
+    if (fetched.signed_version != 0) {
+      outcome_.fetched.signed_version = fetched.signed_version;
+      outcome_.fetched.signed_expires = fetched.signed_expires;
+    }
   }
 
   const UpdateJob& job_;
