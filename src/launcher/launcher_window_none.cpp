@@ -6,7 +6,7 @@ namespace corvane {
 
 // A build without GTK 3 or without the drawing libraries has no window to show.
 int RunLauncherWindow(const std::string& /*program_folder*/) {
-  std::fputs("Corvane Client Launcher: this build has no window (GTK 3, cairo or pango were missing)\n", stderr);
+  std::fputs("Corvane Client Launcher: this build has no window yet (GTK 3, cairo or pango were missing, or a Windows build)\n", stderr);
   return 1;
 }
 

@@ -1,26 +1,12 @@
 #include "launcher/self_replacement.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <thread>
 
 #include "launcher/roles.h"
 #include "platform/fs.h"
 #include "platform/process.h"
-#include "platform/unique_fd.h"
 
 namespace corvane {
-namespace {
-
-// Without a readable launcher.update there is nothing to copy; clearing the way would only
-// destroy the launcher the player has.
-bool SourceReadable(const std::string& source) {
-  UniqueFd fd(::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC));
-  return fd.valid() && FileExists(source);
-}
-
-}  // namespace
 
 bool ReplaceLauncher(const std::string& program_folder, const ReplacementTiming& timing) {
   const std::string source = program_folder + std::string(kLauncherUpdateName);
@@ -28,7 +14,9 @@ bool ReplaceLauncher(const std::string& program_folder, const ReplacementTiming&
   std::this_thread::sleep_for(timing.initial_wait);
   const auto deadline = std::chrono::steady_clock::now() + timing.give_up_after;
   for (;;) {
-    if (!SourceReadable(source)) return false;
+    // Without a readable launcher.update there is nothing to copy; clearing the way would only
+    // destroy the launcher the player has.
+    if (!FileReadable(source)) return false;
     if (CopyFileOverwrite(source, target)) break;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     KillProcessesByName(kLauncherExeName);

@@ -1,15 +1,13 @@
 #include "platform/clock.h"
 
-#include <ctime>
+#include <chrono>
 
 namespace corvane {
 namespace {
 
 uint32_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-  return static_cast<uint32_t>(ms);
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 // Derived from the monotonic clock rather than counted by a 1 ms timer thread: the same values,

@@ -1,62 +1,22 @@
 #include "platform/codepage.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
+
+#include "platform/cp936_tables.h"
 
 namespace corvane {
 namespace {
 
 constexpr char16_t kAnsiReplacement = u'?';
 constexpr char16_t kUnicodeReplacement = 0xFFFD;
-constexpr unsigned kFirstLead = 0x81, kLastLead = 0xFE;
-constexpr unsigned kFirstTrail = 0x40, kLastTrail = 0xFE;
-constexpr unsigned kTrailCount = kLastTrail - kFirstTrail + 1;
 
-bool IsTrailByte(unsigned byte) { return byte >= kFirstTrail && byte <= kLastTrail && byte != 0x7F; }
-
-// Both directions of code page 936, read once from the C library's converter. Zero marks an
-// unmapped entry (U+0000 and byte 0 map to each other and are handled before the lookup).
-struct Cp936Tables {
-  std::array<char16_t, 256> single{};
-  std::array<char16_t, (kLastLead - kFirstLead + 1) * kTrailCount> pairs{};
-  std::array<uint16_t, 0x10000> from_wide{};
-};
-
-char16_t ConvertOne(iconv_t cd, const unsigned char* bytes, size_t length) {
-  char in[2] = {static_cast<char>(bytes[0]), length > 1 ? static_cast<char>(bytes[1]) : '\0'};
-  char out[8];
-  char* in_ptr = in;
-  char* out_ptr = out;
-  size_t in_left = length, out_left = sizeof out;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1) || in_left != 0 ||
-      sizeof out - out_left != 2) {
-    return 0;
-  }
-  return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
-}
-
+// ASCII is fixed; the rest comes from the system, and the reverse direction is derived from it.
 std::unique_ptr<Cp936Tables> BuildTables() {
   auto tables = std::make_unique<Cp936Tables>();
   for (unsigned b = 0; b < 0x80; ++b) tables->single[b] = static_cast<char16_t>(b);
-  iconv_t cd = iconv_open("UTF-16LE", "CP936");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return tables;  // ASCII still converts
-  for (unsigned b = 0x80; b < 0x100; ++b) {
-    if (b >= kFirstLead && b <= kLastLead) continue;
-    const unsigned char byte = static_cast<unsigned char>(b);
-    tables->single[b] = ConvertOne(cd, &byte, 1);
-  }
-  for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
-    for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
-      if (!IsTrailByte(trail)) continue;
-      const unsigned char pair[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-      tables->pairs[(lead - kFirstLead) * kTrailCount + (trail - kFirstTrail)] = ConvertOne(cd, pair, 2);
-    }
-  }
-  iconv_close(cd);
+  ReadCp936FromSystem(*tables);
   for (unsigned b = 0; b < 0x100; ++b) {
     const char16_t wide = tables->single[b];
     if (wide && !tables->from_wide[wide]) tables->from_wide[wide] = static_cast<uint16_t>(b);
@@ -64,7 +24,7 @@ std::unique_ptr<Cp936Tables> BuildTables() {
   for (unsigned index = 0; index < tables->pairs.size(); ++index) {
     const char16_t wide = tables->pairs[index];
     if (!wide || tables->from_wide[wide]) continue;
-    const unsigned lead = kFirstLead + index / kTrailCount, trail = kFirstTrail + index % kTrailCount;
+    const unsigned lead = kCp936FirstLead + index / kCp936TrailCount, trail = kCp936FirstTrail + index % kCp936TrailCount;
     tables->from_wide[wide] = static_cast<uint16_t>(lead << 8 | trail);
   }
   return tables;
@@ -144,9 +104,9 @@ Decoded DecodeUtf8(std::string_view text, size_t pos) {
 
 }  // namespace
 
-bool IsAnsiLeadByte(unsigned char byte) { return byte >= kFirstLead && byte <= kLastLead; }
+bool IsAnsiLeadByte(unsigned char byte) { return byte >= kCp936FirstLead && byte <= kCp936LastLead; }
 
-bool IsAnsiDoubleByte(unsigned char lead, unsigned char trail) { return IsAnsiLeadByte(lead) && IsTrailByte(trail); }
+bool IsAnsiDoubleByte(unsigned char lead, unsigned char trail) { return IsAnsiLeadByte(lead) && IsCp936TrailByte(trail); }
 
 std::u16string AnsiToWide(std::string_view text) {
   const Cp936Tables& tables = Tables();
@@ -159,9 +119,9 @@ std::u16string AnsiToWide(std::string_view text) {
     } else if (!IsAnsiLeadByte(byte)) {
       const char16_t wide = tables.single[byte];
       out += wide ? wide : kAnsiReplacement;
-    } else if (i + 1 < text.size() && IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
+    } else if (i + 1 < text.size() && IsCp936TrailByte(static_cast<unsigned char>(text[i + 1]))) {
       const unsigned trail = static_cast<unsigned char>(text[++i]);
-      const char16_t wide = tables.pairs[(byte - kFirstLead) * kTrailCount + (trail - kFirstTrail)];
+      const char16_t wide = tables.pairs[(byte - kCp936FirstLead) * kCp936TrailCount + (trail - kCp936FirstTrail)];
       out += wide ? wide : kAnsiReplacement;
     } else {
       out += kAnsiReplacement;  // a lead byte without its trail byte

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/fs.h"
-#include "platform/unique_fd.h"
+#include "platform/system_handle.h"
 
 namespace corvane {
 
@@ -27,7 +27,7 @@ public:
 
   // write_through: every write reaches the disk before it returns.
   bool Open(std::string_view path, FileOpenMode mode, bool write_through);
-  bool IsOpen() const { return fd_.valid(); }
+  bool IsOpen() const { return file_.valid(); }
   // All length bytes at offset (any offset up to 2^63 - 1); the file grows as needed.
   bool WriteAt(const void* bytes, size_t length, int64_t offset);
   // The written data reaches the disk.
@@ -39,7 +39,7 @@ public:
   // disk. Empty on success, else the system's words for the failure; out_of_space tells a full
   // disk (or quota) from other failures.
   std::string SyncData(bool& out_of_space) const;
-  void Close() { fd_.reset(); }
+  void Close() { file_.reset(); }
   const std::string& ErrorText() const { return error_text_; }
   // The last failure was a full disk or an exhausted quota.
   bool OutOfSpace() const { return out_of_space_; }
@@ -47,7 +47,7 @@ public:
 private:
   bool Failed(std::string_view what);
 
-  UniqueFd fd_;
+  SystemHandle file_;
   std::string error_text_;
   bool out_of_space_ = false;
 };
@@ -72,7 +72,7 @@ public:
   const std::string& ErrorText() const { return error_text_; }
 
 private:
-  UniqueFd fd_;
+  SystemHandle file_;
   std::string error_text_;
 };
 

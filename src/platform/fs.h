@@ -11,7 +11,11 @@ namespace corvane {
 // Paths given to these functions are the program's own texts: code page 936, with "\" or the
 // native separator between folders. They are mapped to the native form here and nowhere else.
 
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // The folder of the running executable, ending with the separator.
 const std::string& ProgramFolder();
@@ -27,6 +31,8 @@ std::string FileNameOf(std::string_view path);
 // True only for an existing file; a folder of that name does not count.
 bool FileExists(std::string_view path);
 bool FolderExists(std::string_view path);
+// True for an existing file that this process can open for reading.
+bool FileReadable(std::string_view path);
 
 // The file's last-write time in local time, packed as an MS-DOS date (high 16 bits) and time
 // (low 16 bits, two-second steps); -1 when the file cannot be examined.

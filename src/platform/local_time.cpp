@@ -1,16 +1,8 @@
 #include "platform/local_time.h"
 
-#include <ctime>
 #include <limits>
 
 namespace corvane {
-
-int LocalUtcOffset() {
-  const time_t now = ::time(nullptr);
-  tm local{};
-  if (!::localtime_r(&now, &local)) return 0;
-  return static_cast<int>(local.tm_gmtoff / 60);
-}
 
 uint64_t LocalFileTimeToFileTime(uint64_t local_file_time) {
   if (local_file_time == 0) return 0;

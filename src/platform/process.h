@@ -1,20 +1,23 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/system_handle.h"
+
 namespace corvane {
+
+// A process id of the system, wide enough for every system's ids.
+using ProcessId = int64_t;
 
 // A started program. The owner may poll it for its end; once it has ended it is reaped.
 class ChildProcess {
 public:
   ChildProcess() = default;
-  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(ProcessId pid, SystemHandle handle) : pid_(pid), handle_(std::move(handle)) {}
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;
   ChildProcess(const ChildProcess&) = delete;
@@ -23,7 +26,7 @@ public:
   ~ChildProcess();
 
   bool Started() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
+  ProcessId Pid() const { return pid_; }
   // True once the program has ended (also for one that never started).
   bool HasEnded();
   // Ends the program at once, giving it no chance to clean up, as a crash or a power cut would.
@@ -34,7 +37,9 @@ public:
   std::optional<int> ExitCode() const { return exit_code_; }
 
 private:
-  pid_t pid_ = -1;
+  ProcessId pid_ = -1;
+  // The system's handle of the process where waiting needs one (Windows); none elsewhere.
+  SystemHandle handle_;
   std::optional<int> exit_code_;
 };
 
@@ -52,8 +57,8 @@ void KillProcessesByName(std::string_view name);
 
 // Whether a process with that id exists and has not ended (a zombie has ended). A process of
 // another user counts as running.
-bool ProcessIsRunning(int64_t pid);
-int64_t OwnProcessId();
+bool ProcessIsRunning(ProcessId pid);
+ProcessId OwnProcessId();
 
 // The full path of the running executable, and its file name.
 std::string OwnExecutablePath();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/system_handle.h"
 #include "platform/udp_socket.h"
 
 namespace corvane {
@@ -50,12 +51,12 @@ public:
 private:
   class Use;
 
-  int Wait(short events, uint32_t timeout_ms);
-  int ReceiveWithFlags(void* destination, size_t size, int flags, size_t& received);
+  int Wait(bool writable, uint32_t timeout_ms);
+  int ReceiveSome(void* destination, size_t size, bool arrived_only, size_t& received);
 
   mutable std::mutex mutex_;
   std::condition_variable idle_;
-  int fd_ = -1;
+  SocketHandle::Native socket_ = SocketHandle::kNone;
   int users_ = 0;
 };
 

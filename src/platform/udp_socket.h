@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/poll_deadline.h"
-#include "platform/unique_fd.h"
+#include "platform/system_handle.h"
 
 namespace corvane {
 
@@ -42,7 +42,7 @@ private:
   friend class UdpSocket;
   // Clears the signal; true when it was set.
   bool Consume() const;
-  UniqueFd event_;
+  SystemHandle event_;
 };
 
 enum class SocketWait { kReady, kTimedOut, kWoken, kInterrupted, kFailed };
@@ -55,9 +55,9 @@ struct ReceivedDatagram {
 // A non-blocking IPv4 UDP socket. Error results are Winsock-numbered codes, 0 for success.
 class UdpSocket {
 public:
-  bool IsOpen() const { return fd_.valid(); }
+  bool IsOpen() const { return socket_.valid(); }
   int Open();
-  void Close() { fd_.reset(); }
+  void Close() { socket_.reset(); }
 
   int Bind(const Ipv4Endpoint& local);
   int LocalPort(uint16_t& port) const;
@@ -69,7 +69,7 @@ public:
   SocketWait WaitReadable(uint32_t timeout_ms, const SocketWakeUp* wake = nullptr) const;
 
 private:
-  UniqueFd fd_;
+  SocketHandle socket_;
 };
 
 }  // namespace corvane

@@ -69,6 +69,15 @@ TEST(Files, ExistsMeansAFileNotAFolder) {
   EXPECT_FALSE(CreateFolders(dir / "file\\below"));
 }
 
+TEST(Files, ReadableMeansAFileThatOpens) {
+  TempFolder dir;
+  WriteFile(dir / "file", "x");
+  ASSERT_TRUE(CreateFolders(dir / "sub"));
+  EXPECT_TRUE(FileReadable(dir / "file"));
+  EXPECT_FALSE(FileReadable(dir / "sub"));
+  EXPECT_FALSE(FileReadable(dir / "missing"));
+}
+
 TEST(Files, ModificationStampIsLocalDosDateAndTime) {
   ScopedTimeZone china("CST-8");
   TempFolder dir;

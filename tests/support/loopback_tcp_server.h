@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace corvane::test {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace corvane::test {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 #include "support/http_test_server.h"
 #include "support/loopback_tcp_server.h"
 

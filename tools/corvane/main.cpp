@@ -14,6 +14,7 @@
 #include "corvane/skin_command.h"
 #endif
 #include "corvane/update_command.h"
+#include "platform/console.h"
 
 namespace corvane::tool {
 namespace {
@@ -61,7 +62,8 @@ const std::vector<Command>& AllCommands() {
 
 int main(int argc, char** argv) {
   using namespace corvane::tool;
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  corvane::UseUtf8Console();
+  const std::vector<std::string> args = corvane::ProgramArguments(argc, argv);
   const std::string name = args.empty() ? "help" : args[0];
   for (const Command& command : AllCommands()) {
     if (command.name == name) return command.run({args.begin() + (args.empty() ? 0 : 1), args.end()});

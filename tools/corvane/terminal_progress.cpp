@@ -1,8 +1,8 @@
 #include "corvane/terminal_progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "platform/console.h"
 
 namespace corvane::tool {
 namespace {
@@ -23,7 +23,7 @@ std::string FormatBytes(double bytes) {
 }
 
 TerminalProgress::TerminalProgress(std::FILE* out)
-    : out_(out), terminal_(::isatty(::fileno(out)) != 0), start_(std::chrono::steady_clock::now()) {}
+    : out_(out), terminal_(IsTerminal(out)), start_(std::chrono::steady_clock::now()) {}
 
 TerminalProgress::~TerminalProgress() { Finish(); }
 

@@ -1,11 +1,9 @@
 #include "corvane/update_display.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "corvane/terminal_progress.h"
+#include "platform/console.h"
 
 namespace corvane::tool {
 namespace {
@@ -15,10 +13,9 @@ constexpr size_t kDefaultColumns = 80;
 constexpr auto kTerminalRedraw = std::chrono::milliseconds(100);
 constexpr auto kPlainProgressEvery = std::chrono::seconds(2);
 
-size_t TerminalColumns(std::FILE* out) {
-  winsize size{};
-  if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return kDefaultColumns;
+size_t ColumnsOf(std::FILE* out) {
+  const size_t columns = TerminalColumns(out);
+  return columns > 0 ? columns : kDefaultColumns;
 }
 
 // The length of the UTF-8 sequence that starts with lead; 1 for a stray byte.
@@ -51,7 +48,7 @@ std::string StatusLine(const std::string& utf8, size_t columns) {
   return line;
 }
 
-UpdateDisplay::UpdateDisplay(std::FILE* out) : out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
+UpdateDisplay::UpdateDisplay(std::FILE* out) : out_(out), terminal_(IsTerminal(out)) {}
 
 void UpdateDisplay::Status(const std::string& status) {
   if (status == status_) return;
@@ -115,7 +112,7 @@ std::string UpdateDisplay::BarLine(const char* label, uint32_t position, uint32_
 }
 
 void UpdateDisplay::DrawTerminal() {
-  const size_t columns = TerminalColumns(out_);
+  const size_t columns = ColumnsOf(out_);
   // Back to the start of the block: the status line and the total bar are above the cursor.
   if (drawn_) std::fputs("\r\033[2A", out_);
   const std::string item =

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <memory>
 
-#include "corvane/stop_signals.h"
 #include "platform/codepage.h"
+#include "platform/stop_signals.h"
 #include "ui/headless/headless_waiter.h"
 #include "ui/message_loop.h"
 #include "ui/status_text.h"

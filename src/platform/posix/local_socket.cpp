@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/poll_deadline.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace corvane {
 

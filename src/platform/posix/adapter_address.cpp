@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace corvane {
 namespace {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/fs.h"
+#include "platform/posix/unique_fd.h"
 
 namespace corvane {
 
@@ -27,8 +28,8 @@ bool PositionedFile::Open(std::string_view path, FileOpenMode mode, bool write_t
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
   if (mode == FileOpenMode::kTruncate) flags |= O_TRUNC;
   if (write_through) flags |= O_DSYNC;
-  fd_.reset(::open(NativePath(path).c_str(), flags, 0666));
-  return fd_.valid() || Failed("open");
+  file_.reset(::open(NativePath(path).c_str(), flags, 0666));
+  return file_.valid() || Failed("open");
 }
 
 bool PositionedFile::WriteAt(const void* bytes, size_t length, int64_t offset) {
@@ -38,7 +39,7 @@ bool PositionedFile::WriteAt(const void* bytes, size_t length, int64_t offset) {
   }
   const char* next = static_cast<const char*>(bytes);
   while (length > 0) {
-    const ssize_t put = ::pwrite(fd_.get(), next, length, static_cast<off_t>(offset));
+    const ssize_t put = ::pwrite(file_.get(), next, length, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return Failed("write");
     if (put == 0) {
@@ -52,16 +53,16 @@ bool PositionedFile::WriteAt(const void* bytes, size_t length, int64_t offset) {
   return true;
 }
 
-bool PositionedFile::Flush() { return ::fdatasync(fd_.get()) == 0 || Failed("flush"); }
+bool PositionedFile::Flush() { return ::fdatasync(file_.get()) == 0 || Failed("flush"); }
 
 bool PositionedFile::OpenDuplicateOf(const PositionedFile& other) {
-  fd_.reset(other.fd_.valid() ? ::fcntl(other.fd_.get(), F_DUPFD_CLOEXEC, 0) : -1);
-  return fd_.valid() || Failed("duplicate");
+  file_.reset(other.file_.valid() ? ::fcntl(other.file_.get(), F_DUPFD_CLOEXEC, 0) : -1);
+  return file_.valid() || Failed("duplicate");
 }
 
 std::string PositionedFile::SyncData(bool& out_of_space) const {
   out_of_space = false;
-  if (::fdatasync(fd_.get()) == 0) return {};
+  if (::fdatasync(file_.get()) == 0) return {};
   out_of_space = IsOutOfSpace(errno);
   return std::string("flush: ") + std::strerror(errno);
 }
@@ -94,14 +95,14 @@ std::optional<int64_t> FileLength(std::string_view path) {
 }
 
 bool SequentialFile::Open(std::string_view path) {
-  fd_.reset(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd_.valid()) error_text_ = std::strerror(errno);
-  return fd_.valid();
+  file_.reset(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file_.valid()) error_text_ = std::strerror(errno);
+  return file_.valid();
 }
 
 int64_t SequentialFile::Read(void* destination, size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd_.get(), destination, size);
+    const ssize_t got = ::read(file_.get(), destination, size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) error_text_ = std::strerror(errno);
     return got < 0 ? -1 : got;

@@ -5,12 +5,12 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdio>
 
 #include "platform/socket_layer.h"
 
@@ -25,20 +25,11 @@ sockaddr_in SocketAddress(const Ipv4Endpoint& endpoint) {
   return address;
 }
 
+int Fd(const SocketHandle& socket) { return static_cast<int>(socket.get()); }
+int Fd(const SystemHandle& handle) { return static_cast<int>(handle.get()); }
+SocketHandle::Native SocketFromFd(int fd) { return static_cast<SocketHandle::Native>(fd); }
+
 }  // namespace
-
-std::optional<uint32_t> ParseDottedIpv4(const std::string& text) {
-  in_addr address{};
-  if (::inet_aton(text.c_str(), &address) == 0) return std::nullopt;
-  return ntohl(address.s_addr);
-}
-
-std::string DottedIpv4Text(uint32_t address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFFu, (address >> 16) & 0xFFu,
-                (address >> 8) & 0xFFu, address & 0xFFu);
-  return text;
-}
 
 SocketWakeUp::SocketWakeUp() : event_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   if (!event_.valid()) throw ESocketLayerError("cannot create a socket wake-up event");
@@ -47,18 +38,18 @@ SocketWakeUp::SocketWakeUp() : event_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) 
 void SocketWakeUp::Signal() {
   const uint64_t one = 1;
   // A full counter is still signalled, so a failed write loses nothing.
-  [[maybe_unused]] ssize_t written = ::write(event_.get(), &one, sizeof one);
+  [[maybe_unused]] ssize_t written = ::write(Fd(event_), &one, sizeof one);
 }
 
 bool SocketWakeUp::Consume() const {
   uint64_t count = 0;
-  return ::read(event_.get(), &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+  return ::read(Fd(event_), &count, sizeof count) == static_cast<ssize_t>(sizeof count);
 }
 
 bool SocketWakeUp::Wait(uint32_t timeout_ms) {
   const PollDeadline deadline(timeout_ms);
   for (;;) {
-    pollfd watched{event_.get(), POLLIN, 0};
+    pollfd watched{Fd(event_), POLLIN, 0};
     const int ready = ::poll(&watched, 1, deadline.PollTimeout());
     if (ready > 0 && Consume()) return true;
     if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
@@ -66,13 +57,13 @@ bool SocketWakeUp::Wait(uint32_t timeout_ms) {
 }
 
 int UdpSocket::Open() {
-  fd_.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP));
-  return fd_.valid() ? 0 : LastSocketError();
+  socket_.reset(SocketFromFd(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP)));
+  return socket_.valid() ? 0 : LastSocketError();
 }
 
 int UdpSocket::Bind(const Ipv4Endpoint& local) {
   const sockaddr_in address = SocketAddress(local);
-  if (::bind(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (::bind(Fd(socket_), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return LastSocketError();
   }
   return 0;
@@ -81,14 +72,14 @@ int UdpSocket::Bind(const Ipv4Endpoint& local) {
 int UdpSocket::LocalPort(uint16_t& port) const {
   sockaddr_in address{};
   socklen_t length = sizeof address;
-  if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return LastSocketError();
+  if (::getsockname(Fd(socket_), reinterpret_cast<sockaddr*>(&address), &length) != 0) return LastSocketError();
   port = ntohs(address.sin_port);
   return 0;
 }
 
 int UdpSocket::SendTo(std::span<const uint8_t> bytes, const Ipv4Endpoint& destination) const {
   const sockaddr_in address = SocketAddress(destination);
-  const ssize_t sent = ::sendto(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL,
+  const ssize_t sent = ::sendto(Fd(socket_), bytes.data(), bytes.size(), MSG_NOSIGNAL,
                                 reinterpret_cast<const sockaddr*>(&address), sizeof address);
   return sent < 0 ? LastSocketError() : 0;
 }
@@ -97,7 +88,7 @@ int UdpSocket::ReceiveFrom(std::span<uint8_t> buffer, ReceivedDatagram& datagram
   sockaddr_in address{};
   socklen_t length = sizeof address;
   // MSG_TRUNC reports the datagram's full size, so an oversized one fails as it does under Winsock.
-  const ssize_t received = ::recvfrom(fd_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
+  const ssize_t received = ::recvfrom(Fd(socket_), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
                                       reinterpret_cast<sockaddr*>(&address), &length);
   if (received < 0) return LastSocketError();
   datagram.sender = Ipv4Endpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
@@ -106,7 +97,7 @@ int UdpSocket::ReceiveFrom(std::span<uint8_t> buffer, ReceivedDatagram& datagram
 }
 
 SocketWait UdpSocket::WaitReadable(uint32_t timeout_ms, const SocketWakeUp* wake) const {
-  pollfd watched[2] = {{fd_.get(), POLLIN, 0}, {wake ? wake->event_.get() : -1, POLLIN, 0}};
+  pollfd watched[2] = {{Fd(socket_), POLLIN, 0}, {wake ? Fd(wake->event_) : -1, POLLIN, 0}};
   const int ready = ::poll(watched, wake ? 2 : 1, PollDeadline(timeout_ms).PollTimeout());
   if (ready < 0) return errno == EINTR ? SocketWait::kInterrupted : SocketWait::kFailed;
   if (ready == 0) return SocketWait::kTimedOut;

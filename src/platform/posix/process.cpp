@@ -15,12 +15,10 @@
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/ini_document.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace corvane {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 int ExitCodeFromStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -42,29 +40,17 @@ std::string ExecutableOf(pid_t pid) {
   return Utf8ToAnsi(path);
 }
 
-// Reads the first argument of a command line: up to the first blank, quotes grouping, no
-// backslash escapes (the rule for the program name).
-size_t SplitProgramName(std::string_view line, std::string& out) {
-  size_t i = 0;
-  bool quoted = false;
-  for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
-    if (line[i] == '"') {
-      quoted = !quoted;
-    } else {
-      out += line[i];
-    }
-  }
-  return i;
-}
-
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), exit_code_(std::exchange(other.exit_code_, std::nullopt)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      handle_(std::move(other.handle_)),
+      exit_code_(std::exchange(other.exit_code_, std::nullopt)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     pid_ = std::exchange(other.pid_, -1);
+    handle_ = std::move(other.handle_);
     exit_code_ = std::exchange(other.exit_code_, std::nullopt);
   }
   return *this;
@@ -94,40 +80,6 @@ bool ChildProcess::WaitForEnd(uint32_t timeout_ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
-}
-
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-  std::vector<std::string> args;
-  std::string current;
-  size_t i = SplitProgramName(line, current);
-  args.push_back(std::move(current));
-  for (;;) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i >= line.size()) break;
-    current.clear();
-    bool quoted = false;
-    while (i < line.size() && (quoted || !IsBlank(line[i]))) {
-      size_t backslashes = 0;
-      while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
-      if (i < line.size() && line[i] == '"') {
-        current.append(backslashes / 2, '\\');
-        if (backslashes % 2 == 1) {
-          current += '"';
-        } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-          current += '"';  // "" inside quotes is a literal quote
-          ++i;
-        } else {
-          quoted = !quoted;
-        }
-        ++i;
-      } else {
-        current.append(backslashes, '\\');
-        if (i < line.size() && (quoted || !IsBlank(line[i]))) current += line[i++];
-      }
-    }
-    args.push_back(std::move(current));
-  }
-  return args;
 }
 
 ChildProcess StartProgram(std::string_view path, std::string_view arguments) {
@@ -164,7 +116,7 @@ ChildProcess StartProgram(std::string_view path, std::string_view arguments) {
   do {
     got = ::read(read_end.get(), &child_error, sizeof child_error);
   } while (got < 0 && errno == EINTR);
-  ChildProcess child(pid);
+  ChildProcess child(pid, SystemHandle());
   if (got > 0) {
     child.WaitForEnd(UINT32_MAX);
     return ChildProcess();
@@ -189,7 +141,7 @@ void KillProcessesByName(std::string_view name) {
   ::closedir(proc);
 }
 
-bool ProcessIsRunning(int64_t pid) {
+bool ProcessIsRunning(ProcessId pid) {
   if (pid <= 0 || pid > INT32_MAX) return false;
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
   // "pid (name) S ...": the state follows the last ")". The file tells no size, so it is read as it comes.
@@ -202,7 +154,7 @@ bool ProcessIsRunning(int64_t pid) {
   return close == std::string_view::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
 }
 
-int64_t OwnProcessId() { return ::getpid(); }
+ProcessId OwnProcessId() { return ::getpid(); }
 
 std::string OwnExecutablePath() { return ExecutableOf(::getpid()); }
 

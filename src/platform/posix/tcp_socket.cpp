@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,28 +21,28 @@ class TcpSocket::Use {
 public:
   explicit Use(TcpSocket& socket) : socket_(socket) {
     const std::lock_guard lock(socket_.mutex_);
-    fd_ = socket_.fd_;
-    if (fd_ >= 0) ++socket_.users_;
+    handle_ = socket_.socket_;
+    if (handle_ != SocketHandle::kNone) ++socket_.users_;
   }
   ~Use() {
-    if (fd_ < 0) return;
+    if (handle_ == SocketHandle::kNone) return;
     const std::lock_guard lock(socket_.mutex_);
     if (--socket_.users_ == 0) socket_.idle_.notify_all();
   }
   Use(const Use&) = delete;
   Use& operator=(const Use&) = delete;
 
-  bool Valid() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }
+  bool Valid() const { return handle_ != SocketHandle::kNone; }
+  int Fd() const { return static_cast<int>(handle_); }
   // True when the socket was closed while this call was using it.
   bool Interrupted() const {
     const std::lock_guard lock(socket_.mutex_);
-    return socket_.fd_ != fd_;
+    return socket_.socket_ != handle_;
   }
 
 private:
   TcpSocket& socket_;
-  int fd_ = -1;
+  SocketHandle::Native handle_ = SocketHandle::kNone;
 };
 
 namespace {
@@ -54,24 +53,24 @@ int ResultCode(int result) { return result < 0 ? LastSocketError() : 0; }
 
 bool TcpSocket::IsOpen() const {
   const std::lock_guard lock(mutex_);
-  return fd_ >= 0;
+  return socket_ != SocketHandle::kNone;
 }
 
 int TcpSocket::Open() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0) return LastSocketError();
   const std::lock_guard lock(mutex_);
-  fd_ = fd;
+  socket_ = static_cast<SocketHandle::Native>(fd);
   return 0;
 }
 
 int TcpSocket::Close() {
   std::unique_lock lock(mutex_);
-  const int fd = std::exchange(fd_, -1);
-  if (fd < 0) return 0;
-  const int result = ResultCode(::shutdown(fd, SHUT_RDWR));
+  const SocketHandle::Native handle = std::exchange(socket_, SocketHandle::kNone);
+  if (handle == SocketHandle::kNone) return 0;
+  const int result = ResultCode(::shutdown(static_cast<int>(handle), SHUT_RDWR));
   idle_.wait(lock, [this] { return users_ == 0; });
-  ::close(fd);
+  SocketHandle::CloseNative(handle);
   return result;
 }
 
@@ -114,16 +113,16 @@ int TcpSocket::ConnectionError() {
   return error == 0 ? 0 : SocketErrorFromErrno(error);
 }
 
-int TcpSocket::WaitReadable(uint32_t timeout_ms) { return Wait(POLLIN, timeout_ms); }
+int TcpSocket::WaitReadable(uint32_t timeout_ms) { return Wait(false, timeout_ms); }
 
-int TcpSocket::WaitWritable(uint32_t timeout_ms) { return Wait(POLLOUT, timeout_ms); }
+int TcpSocket::WaitWritable(uint32_t timeout_ms) { return Wait(true, timeout_ms); }
 
-int TcpSocket::Wait(short events, uint32_t timeout_ms) {
+int TcpSocket::Wait(bool writable, uint32_t timeout_ms) {
   Use use(*this);
   if (!use.Valid()) return wsa::kNotSocket;
   const PollDeadline deadline(timeout_ms);
   for (;;) {
-    pollfd watched{use.Fd(), events, 0};
+    pollfd watched{use.Fd(), static_cast<short>(writable ? POLLOUT : POLLIN), 0};
     const int ready = ::poll(&watched, 1, deadline.PollTimeout());
     const int error_number = errno;
     if (use.Interrupted()) return wsa::kInterrupted;
@@ -145,18 +144,18 @@ int TcpSocket::Send(const void* bytes, size_t length, size_t& sent) {
 }
 
 int TcpSocket::Receive(void* destination, size_t size, size_t& received) {
-  return ReceiveWithFlags(destination, size, 0, received);
+  return ReceiveSome(destination, size, false, received);
 }
 
 int TcpSocket::ReceiveArrived(void* destination, size_t size, size_t& received) {
-  return ReceiveWithFlags(destination, size, MSG_DONTWAIT, received);
+  return ReceiveSome(destination, size, true, received);
 }
 
-int TcpSocket::ReceiveWithFlags(void* destination, size_t size, int flags, size_t& received) {
+int TcpSocket::ReceiveSome(void* destination, size_t size, bool arrived_only, size_t& received) {
   received = 0;
   Use use(*this);
   if (!use.Valid()) return wsa::kNotSocket;
-  const ssize_t result = ::recv(use.Fd(), destination, size, flags);
+  const ssize_t result = ::recv(use.Fd(), destination, size, arrived_only ? MSG_DONTWAIT : 0);
   const int code = result < 0 ? LastSocketError() : 0;
   if (use.Interrupted()) return wsa::kInterrupted;
   if (code == 0) received = static_cast<size_t>(result);
