@@ -18,3 +18,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 # The programs run without extra DLLs: the C++ runtime, threads and zlib are linked in.
 set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# ctest runs the test programs through Wine (scripts/run-tests windows sets its prefix).
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -1,7 +1,10 @@
 #include "json/json_number.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace corvane {
 namespace {
@@ -19,6 +22,26 @@ std::optional<size_t> RequireDigits(std::string_view text, size_t pos) {
   if (end == pos) return std::nullopt;
   return end;
 }
+
+#ifdef __MINGW32__
+// mingw's from_chars reads a long double at double precision; its C runtime's strtold reads all
+// 64 bits of the mantissa (nothing in a Windows build sets a locale, so "." is the decimal point).
+std::optional<long double> ReadExtended(std::string_view digits) {
+  const std::string text(digits);
+  char* end = nullptr;
+  errno = 0;
+  const long double value = std::strtold(text.c_str(), &end);
+  if (errno == ERANGE || end != text.c_str() + text.size()) return std::nullopt;
+  return value;
+}
+#else
+std::optional<long double> ReadExtended(std::string_view digits) {
+  long double value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+#endif
 
 }  // namespace
 
@@ -48,10 +71,9 @@ std::optional<long double> ConvertJsonNumber(std::string_view matched) {
     for (char c : matched) whole = whole * 10 + (c - '0');
     return negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
   }
-  long double value = 0;
-  const auto [end, error] = std::from_chars(matched.data(), matched.data() + matched.size(), value);
-  if (error != std::errc() || end != matched.data() + matched.size()) return std::nullopt;
-  return negative ? -value : value;
+  const std::optional<long double> value = ReadExtended(matched);
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
 }
 
 }  // namespace corvane
