@@ -64,7 +64,9 @@ TEST(DottedIpv4, AgreesWithInetAton) {
     in_addr address{};
     const bool parsed = ::inet_aton(c.text, &address) != 0;
     ASSERT_EQ(ParseDottedIpv4(c.text).has_value(), parsed) << '"' << c.text << '"';
-    if (parsed) EXPECT_EQ(*ParseDottedIpv4(c.text), ntohl(address.s_addr)) << '"' << c.text << '"';
+    if (parsed) {
+      EXPECT_EQ(*ParseDottedIpv4(c.text), ntohl(address.s_addr)) << '"' << c.text << '"';
+    }
   }
 }
 #endif

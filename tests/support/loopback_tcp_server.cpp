@@ -1,11 +1,5 @@
 #include "support/loopback_tcp_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -14,19 +8,19 @@
 namespace corvane::test {
 namespace {
 
-UniqueFd ListenOnLoopback(const std::string& host, uint16_t& port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+SocketHandle ListenOnLoopback(const std::string& host, uint16_t& port) {
+  SocketHandle fd = NewTestSocket(SOCK_STREAM);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   socklen_t length = sizeof address;
   // Only loopback addresses: a test server must never listen where the network can reach it.
-  if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 || (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
+  if (!LoopbackAddress(host.c_str(), address.sin_addr)) {
     throw std::runtime_error("LoopbackTcpServer: not a loopback address: " + host);
   }
-  if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd.get(), SOMAXCONN) != 0 ||
-      ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (!fd.valid() || ::bind(Native(fd), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(Native(fd), SOMAXCONN) != 0 ||
+      ::getsockname(Native(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     throw std::runtime_error("LoopbackTcpServer: cannot listen on loopback");
   }
   port = ntohs(address.sin_port);
@@ -54,8 +48,7 @@ bool StopSignal::Pause(uint32_t ms) const {
 bool TcpTestConnection::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     if (stop_.Stopping()) return false;
-    const ssize_t sent = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
+    const long sent = SendTestBytes(socket_, bytes.data(), bytes.size());
     if (sent <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(sent));
   }
@@ -66,20 +59,16 @@ bool TcpTestConnection::ReceiveSome(std::string& bytes, size_t limit) {
   char piece[4096];
   if (bytes.size() >= limit || stop_.Stopping()) return false;
   const size_t room = std::min(sizeof piece, limit - bytes.size());
-  ssize_t received = 0;
-  do {
-    received = ::recv(fd_.get(), piece, room, 0);
-  } while (received < 0 && errno == EINTR);
+  const long received = ReceiveTestBytes(socket_, piece, room);
   if (received <= 0) return false;
   bytes.append(piece, static_cast<size_t>(received));
   return true;
 }
 
-void TcpTestConnection::ShutDown() { ::shutdown(fd_.get(), SHUT_RDWR); }
+void TcpTestConnection::ShutDown() { ShutDownTestSocket(socket_); }
 
 LoopbackTcpServer::LoopbackTcpServer(Script script, const std::string& host, uint16_t port)
-    : script_(std::move(script)), port_(port), listener_(ListenOnLoopback(host, port_)), wake_(::eventfd(0, EFD_CLOEXEC)) {
-  if (!wake_.valid()) throw std::runtime_error("LoopbackTcpServer: no wake-up event");
+    : script_(std::move(script)), port_(port), listener_(ListenOnLoopback(host, port_)) {
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -90,8 +79,7 @@ LoopbackTcpServer::~LoopbackTcpServer() {
     // Wakes every receive and send that a script is blocked in.
     for (const auto& connection : connections_) connection->ShutDown();
   }
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+  wake_.Signal();
   acceptor_.join();
   for (const auto& connection : connections_) connection->thread_.join();
 }
@@ -102,21 +90,21 @@ size_t LoopbackTcpServer::ConnectionCount() const {
 }
 
 void LoopbackTcpServer::AcceptLoop() {
-  pollfd watched[2] = {{listener_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+  pollfd watched[2] = {{Native(listener_), POLLIN, 0}, {wake_.Handle(), POLLIN, 0}};
   while (!stop_.Stopping()) {
-    if (::poll(watched, 2, -1) < 0 && errno != EINTR) return;
+    if (PollTestSockets(watched, 2, -1) < 0) return;
     if (stop_.Stopping()) return;
     if (!(watched[0].revents & POLLIN)) continue;
-    UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (fd.valid()) Start(std::move(fd));
+    SocketHandle accepted = AcceptTestConnection(listener_);
+    if (accepted.valid()) Start(std::move(accepted));
     JoinFinished();
   }
 }
 
-void LoopbackTcpServer::Start(UniqueFd fd) {
+void LoopbackTcpServer::Start(SocketHandle socket) {
   const std::lock_guard lock(mutex_);
   if (stop_.Stopping()) return;
-  auto connection = std::make_unique<TcpTestConnection>(accepted_++, std::move(fd), stop_);
+  auto connection = std::make_unique<TcpTestConnection>(accepted_++, std::move(socket), stop_);
   TcpTestConnection& started = *connection;
   connections_.push_back(std::move(connection));
   started.thread_ = std::thread([this, &started] { Run(started); });

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/system_handle.h"
+#include "support/test_sockets.h"
 
 namespace corvane::test {
 
@@ -33,7 +34,8 @@ private:
 // One accepted connection as a script sees it. Every call gives up at once when the server stops.
 class TcpTestConnection {
 public:
-  TcpTestConnection(size_t number, UniqueFd fd, const StopSignal& stop) : number_(number), fd_(std::move(fd)), stop_(stop) {}
+  TcpTestConnection(size_t number, SocketHandle socket, const StopSignal& stop)
+      : number_(number), socket_(std::move(socket)), stop_(stop) {}
 
   // 0 for the first connection the server accepted.
   size_t Number() const { return number_; }
@@ -51,7 +53,7 @@ private:
   friend class LoopbackTcpServer;
 
   size_t number_;
-  UniqueFd fd_;  // closed only once its thread has been joined
+  SocketHandle socket_;  // closed only once its thread has been joined
   const StopSignal& stop_;
   std::thread thread_;
   std::atomic<bool> finished_{false};
@@ -75,14 +77,14 @@ public:
 
 private:
   void AcceptLoop();
-  void Start(UniqueFd fd);
+  void Start(SocketHandle socket);
   void Run(TcpTestConnection& connection);
   void JoinFinished();
 
   Script script_;
   uint16_t port_ = 0;  // before listener_, which sets it when it is 0
-  UniqueFd listener_;
-  UniqueFd wake_;
+  SocketHandle listener_;
+  TestWakeUp wake_;
   StopSignal stop_;
   mutable std::mutex mutex_;
   size_t accepted_ = 0;

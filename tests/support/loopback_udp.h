@@ -1,7 +1,5 @@
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -9,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/system_handle.h"
+#include "support/test_sockets.h"
 
 namespace corvane::test {
 
@@ -20,11 +19,11 @@ public:
   explicit LoopbackUdpSocket(const std::string& address = "127.0.0.1", uint16_t port = 0);
 
   uint16_t Port() const { return port_; }
-  int Handle() const { return fd_.get(); }
+  NativeSocket Handle() const { return Native(socket_); }
   void SendTo(std::span<const uint8_t> bytes, const sockaddr_in& destination) const;
 
 private:
-  UniqueFd fd_;
+  SocketHandle socket_;
   uint16_t port_ = 0;
 };
 
@@ -46,8 +45,7 @@ private:
 
   LoopbackUdpSocket socket_;
   Handler handler_;
-  UniqueFd stop_read_;
-  UniqueFd stop_write_;
+  TestWakeUp stop_;
   std::thread thread_;
 };
 

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/system_handle.h"
+#include "support/test_sockets.h"
 
 namespace corvane::test {
 
@@ -17,8 +18,8 @@ public:
   uint16_t Port() const { return port_; }
 
 private:
-  UniqueFd listener_;
-  UniqueFd plug_;
+  SocketHandle listener_;
+  SocketHandle plug_;
   uint16_t port_ = 0;
 };
 

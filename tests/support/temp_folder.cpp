@@ -8,6 +8,15 @@
 #include <stdexcept>
 
 namespace corvane::test {
+namespace {
+
+// Fixture paths are native paths: UTF-8 names (NativePath), also on Windows, where a narrow
+// path would go through the ANSI code page.
+std::filesystem::path FromNative(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+}  // namespace
 
 // A name nobody else holds, made by creating it (which fails for one that exists).
 TempFolder::TempFolder() {
@@ -38,13 +47,13 @@ TempFolder::~TempFolder() {
 }
 
 void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FromNative(path), std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FromNative(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   // In one piece: byte by byte costs seconds per megabyte under the sanitizers.
   std::ostringstream content;

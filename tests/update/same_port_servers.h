@@ -10,9 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/system_handle.h"
 #include "support/http_test_server.h"
 #include "support/loopback_tcp_server.h"
+#include "support/test_sockets.h"
 
 namespace corvane::test {
 
@@ -54,9 +55,9 @@ private:
 
   Handler handler_;
   std::vector<std::string> addresses_;
-  std::vector<UniqueFd> listeners_;
+  std::vector<SocketHandle> listeners_;
   uint16_t port_ = 0;
-  UniqueFd wake_;
+  TestWakeUp wake_;
   StopSignal stop_;
   mutable std::mutex mutex_;
   size_t accepted_ = 0;

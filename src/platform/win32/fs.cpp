@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <ctime>
+
 #include "platform/codepage.h"
 #include "platform/win32/wide_path.h"
 
@@ -98,23 +100,26 @@ bool FileReadable(std::string_view path) {
   return FileExists(path);
 }
 
+// Local time through the C runtime, as LocalUtcOffset reads it.
 int32_t DosStampFromLocalTime(int64_t unix_seconds) {
-  const FILETIME utc = FileTimeOf(FileTimeFromUnix(unix_seconds));
-  FILETIME local{};
-  WORD date = 0, time = 0;
-  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToDosDateTime(&local, &date, &time)) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(date) << 16 | time);
+  ::_tzset();
+  const __time64_t t = unix_seconds;
+  tm local{};
+  if (::_localtime64_s(&local, &t) != 0 || local.tm_year < 80 || local.tm_year > 207) return -1;
+  const uint32_t date = static_cast<uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  const uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return static_cast<int32_t>(date << 16 | time);
 }
 
 int32_t FileModificationStamp(std::string_view path) {
   const auto data = FileData(path);
   if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
-  FILETIME local{};
-  WORD date = 0, time = 0;
-  if (!::FileTimeToLocalFileTime(&data->ftLastWriteTime, &local) || !::FileTimeToDosDateTime(&local, &date, &time)) {
-    return -1;
-  }
-  return static_cast<int32_t>(static_cast<uint32_t>(date) << 16 | time);
+  constexpr int64_t kUnitsPerSecond = 10000000;
+  const int64_t since_1970 =
+      static_cast<int64_t>(FileTimeValue(data->ftLastWriteTime)) - static_cast<int64_t>(FileTimeFromUnix(0));
+  // Whole seconds rounded down, also before 1970 (which has no DOS stamp anyway).
+  const int64_t seconds = since_1970 / kUnitsPerSecond - (since_1970 % kUnitsPerSecond < 0 ? 1 : 0);
+  return DosStampFromLocalTime(seconds);
 }
 
 std::optional<uint64_t> FileLastWriteTime(std::string_view path) {

@@ -1,17 +1,18 @@
 #include "platform/local_time.h"
 
-#include <windows.h>
+#include <ctime>
 
 namespace corvane {
 
+// Through the C runtime, which follows the system's time zone unless TZ names another, as it
+// does for every program.
 int LocalUtcOffset() {
-  TIME_ZONE_INFORMATION zone{};
-  const DWORD kind = ::GetTimeZoneInformation(&zone);
-  LONG bias = zone.Bias;
-  if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
-  if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
-  // The system counts minutes to add to local time to get UTC.
-  return kind == TIME_ZONE_ID_INVALID ? 0 : static_cast<int>(-bias);
+  ::_tzset();
+  const __time64_t now = ::_time64(nullptr);
+  tm local{};
+  if (::_localtime64_s(&local, &now) != 0) return 0;
+  // The local calendar read back as if it were UTC is ahead of UTC by the offset.
+  return static_cast<int>((::_mkgmtime64(&local) - now) / 60);
 }
 
 }  // namespace corvane
