@@ -38,12 +38,18 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
+  std::filesystem::path root = FromNative(path_);
+#ifdef _WIN32
+  // The long form, so that paths past 260 characters inside go too.
+  root = std::filesystem::path(L"\\\\?\\" + std::filesystem::absolute(root, ignored).make_preferred().wstring());
+#endif
   // Read-only files inside must not keep the folder from going away.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+  std::error_code walk;
+  for (std::filesystem::recursive_directory_iterator it(root, walk), end; !walk && it != end; it.increment(walk)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
   }
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(root, ignored);
 }
 
 void WriteFile(const std::string& path, const std::string& content) {

@@ -68,9 +68,9 @@ bool ChildProcess::WaitForEnd(uint32_t timeout_ms) {
 
 ChildProcess StartProgram(std::string_view path, std::string_view arguments) {
   const std::wstring program = WidePath(path);
-  // The program's own name is quoted whole, so blanks in its folders do not split it; the
-  // arguments are a command line already and go as they are.
-  std::wstring command_line = L"\"" + WidePath(path) + L"\"";
+  // "path arguments" as they are, split by the program's runtime as on every system here; the
+  // program file itself is named apart, so a blank in its path does not change which one runs.
+  std::wstring command_line = WideText(path);
   if (!arguments.empty()) command_line += L" " + WideText(arguments);
   const std::string folder = FolderOf(path);
   const std::wstring wide_folder = folder.empty() ? std::wstring() : WidePath(folder);

@@ -71,6 +71,10 @@ TEST(LocalUtcOffset, IsTheOffsetOfTheLocalZoneEastPositive) {
     int minutes;
   } cases[] = {{"CST-8", 480}, {"UTC0", 0}, {"EST+5", -300}, {"NPT-5:45", 345}, {"NZST-13", 780}};
   for (const auto& c : cases) {
+#ifdef _WIN32
+    // The C runtime's TZ takes offsets up to 12 hours only; the system's own zone list has more.
+    if (c.minutes > 12 * 60) continue;
+#endif
     ScopedTimeZone zone(c.zone);
     EXPECT_EQ(LocalUtcOffset(), c.minutes) << c.zone;
   }
