@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/fs.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace corvane {
 
