@@ -21,6 +21,28 @@ size_t SplitProgramName(std::string_view line, std::string& out) {
   return i;
 }
 
+
+bool NeedsQuotes(std::string_view value) {
+  return value.empty() || value.find_first_of(" \t\"") != std::string_view::npos;
+}
+
+// The C runtime's quoting: backslashes double only before a quote or the closing quote.
+std::string Quoted(std::string_view value) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (const char c : value) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
@@ -55,6 +77,17 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     args.push_back(std::move(current));
   }
   return args;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) line += ' ';
+    // The program path ends at the first quote whatever precedes it: only its blanks matter.
+    const bool quote = i == 0 ? arguments[i].find_first_of(" \t") != std::string::npos : NeedsQuotes(arguments[i]);
+    line += quote ? (i == 0 ? "\"" + arguments[i] + "\"" : Quoted(arguments[i])) : arguments[i];
+  }
+  return line;
 }
 
 }  // namespace corvane

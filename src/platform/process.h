@@ -48,6 +48,17 @@ private:
 // rules (blanks separate, quotes group). The result has Started() false when it could not start.
 ChildProcess StartProgram(std::string_view path, std::string_view arguments);
 
+// Starts path with each element of arguments as one argument of the program, however it is
+// written: blanks, tabs and quotes in a value never split it or add to it (where programs take
+// one command line, it is written by JoinCommandLine). The working folder is the folder of
+// path; path is never split. When it cannot start, error (if given) says why.
+ChildProcess StartProgram(std::string_view path, const std::vector<std::string>& arguments, std::string* error);
+
+// A command line that SplitCommandLine gives back as exactly these arguments: a value with a
+// blank, a tab or a quote, or an empty one, is quoted by the C runtime's rules; any other value
+// is written as it is. The first element is the program path, quoted when it holds a blank.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
 // Splits a command line as a Windows program's C runtime does.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 

@@ -81,6 +81,55 @@ TEST(StartProgram, MissingOrNonExecutableProgramIsNotStarted) {
   EXPECT_FALSE(StartProgram(dir / "text.exe", "").Started());
 }
 
+TEST(StartProgram, EachArgumentArrivesWholeAndThePathIsNeverSplit) {
+  TempFolder dir;
+  const std::string program = dir / "game client.bin";
+  ASSERT_TRUE(CopyFileOverwrite(CORVANE_PRINT_ARGS, program));
+  const std::vector<std::string> args = {"/voice:1", "/servername:two words", "/x:\"q\" a\\", "", "/n:\xD6\xD0"};
+  std::string error;
+  ChildProcess child = StartProgram(program, args, &error);
+  ASSERT_TRUE(child.Started()) << error;
+  ASSERT_TRUE(child.WaitForEnd(10000));
+  const std::vector<std::string> expected = {dir.Path().substr(0, dir.Path().size() - 1), program, "/voice:1",
+                                             "/servername:two words", "/x:\"q\" a\\", "", "/n:\xE4\xB8\xAD"};
+  EXPECT_EQ(Lines(ReadFile(dir / "args.txt")), expected);
+}
+
+TEST(StartProgram, SaysWhyAProgramDidNotStart) {
+  TempFolder dir;
+  test::WriteFile(dir / "text.bin", "not a program");
+  struct Case {
+    std::string path;
+    const char* error;
+  };
+  const Case cases[] = {{dir / "missing.bin", "No such file or directory"}, {dir / "text.bin", "Permission denied"}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(StartProgram(c.path, std::vector<std::string>{"/a:1"}, &error).Started()) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+  }
+}
+
+TEST(CommandLine, JoinedArgumentsSplitBackExactly) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"C:\\game\\client.bin", "/voice:1", "/servername:S1"}, "C:\\game\\client.bin /voice:1 /servername:S1"},
+      {{"C:\\Program Files\\c.bin", "/servername:two words"}, "\"C:\\Program Files\\c.bin\" \"/servername:two words\""},
+      {{"p", "/servername:a\tb"}, "p \"/servername:a\tb\""},
+      {{"p", "/n:\"q\""}, "p \"/n:\\\"q\\\"\""},
+      {{"p", "/n:a\\ b\\"}, "p \"/n:a\\ b\\\\\""},
+      {{"p", "/n:a\\b"}, "p /n:a\\b"},
+      {{"p", ""}, "p \"\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JoinCommandLine(c.args), c.line);
+    EXPECT_EQ(SplitCommandLine(JoinCommandLine(c.args)), c.args) << c.line;
+  }
+}
+
 TEST(StartProgram, ThePollReapsTheEndedProcess) {
   ChildProcess child = StartProgram("/bin/sleep", "30");
   ASSERT_TRUE(child.Started());

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/codepage.h"
@@ -82,23 +83,19 @@ bool ChildProcess::WaitForEnd(uint32_t timeout_ms) {
   return true;
 }
 
-ChildProcess StartProgram(std::string_view path, std::string_view arguments) {
-  std::string command_line(path);
-  if (!arguments.empty()) command_line += " " + std::string(arguments);
-  const std::string program = NativePath(path);
-  const std::string folder = NativePath(FolderOf(path));
-  std::vector<std::string> args;
-  for (const std::string& arg : SplitCommandLine(command_line)) args.push_back(AnsiToUtf8(arg));
+namespace {
+
+// Runs program (native) in folder (native; empty: this one) with argv (UTF-8). The child reports
+// a failed start through a pipe; a successful exec closes it unwritten. 0: started.
+int Spawn(const std::string& program, const std::string& folder, std::vector<std::string> args, ChildProcess& child) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-
-  // The child reports a failed start through this pipe; a successful exec closes it unwritten.
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return ChildProcess();
+  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
   UniqueFd read_end(fds[0]), write_end(fds[1]);
   const pid_t pid = ::fork();
-  if (pid < 0) return ChildProcess();
+  if (pid < 0) return errno;
   if (pid == 0) {
     ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);  // no handle inheritance
     int error = 0;
@@ -116,13 +113,36 @@ ChildProcess StartProgram(std::string_view path, std::string_view arguments) {
   do {
     got = ::read(read_end.get(), &child_error, sizeof child_error);
   } while (got < 0 && errno == EINTR);
-  ChildProcess child(pid, SystemHandle());
+  ChildProcess started(pid, SystemHandle());
   if (got > 0) {
-    child.WaitForEnd(UINT32_MAX);
-    return ChildProcess();
+    started.WaitForEnd(UINT32_MAX);
+    return child_error != 0 ? child_error : EINVAL;
   }
+  child = std::move(started);
+  return 0;
+}
+
+}  // namespace
+
+ChildProcess StartProgram(std::string_view path, std::string_view arguments) {
+  std::string command_line(path);
+  if (!arguments.empty()) command_line += " " + std::string(arguments);
+  std::vector<std::string> args;
+  for (const std::string& arg : SplitCommandLine(command_line)) args.push_back(AnsiToUtf8(arg));
+  ChildProcess child;
+  Spawn(NativePath(path), NativePath(FolderOf(path)), std::move(args), child);
   return child;
 }
+
+ChildProcess StartProgram(std::string_view path, const std::vector<std::string>& arguments, std::string* error) {
+  std::vector<std::string> args{AnsiToUtf8(path)};
+  for (const std::string& arg : arguments) args.push_back(AnsiToUtf8(arg));
+  ChildProcess child;
+  const int failure = Spawn(NativePath(path), NativePath(FolderOf(path)), std::move(args), child);
+  if (failure != 0 && error != nullptr) *error = std::strerror(failure);
+  return child;
+}
+
 
 void KillProcessesByName(std::string_view name) {
   DIR* proc = ::opendir("/proc");
