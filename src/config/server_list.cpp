@@ -56,6 +56,7 @@ void TServerList::ReadDocument(const TJsonObject& root) {
     } else if (SameTextAscii(name, "dns") && list.ElementCount() > 0) {
       const TJsonObject* dns = JsonAs<TJsonObject>(list.ElementAt(0));
       local_net_address_ = options_.host_value(dns->TextByName("host"));
+      local_net_read_ = true;
     }
   });
 }
@@ -90,6 +91,15 @@ void TServerList::AppendServer(std::unique_ptr<TServerInfo> server) {
   }
   if (server->DefaultFlag > 0) default_server_ = server.get();
   recommended_.push_back(std::move(server));
+}
+
+void TServerList::TakeListsFrom(TServerList& loaded) {
+  Clear();
+  std::scoped_lock lock(list_lock_, loaded.list_lock_);
+  zones_.swap(loaded.zones_);
+  recommended_.swap(loaded.recommended_);
+  default_server_ = std::exchange(loaded.default_server_, nullptr);
+  if (loaded.local_net_read_) local_net_address_ = loaded.local_net_address_;
 }
 
 const TServerInfo* TServerList::FindServer(int32_t id) const {

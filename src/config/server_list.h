@@ -54,6 +54,9 @@ public:
   // The server with that id (from Zones when both lists hold it), else the default server,
   // the first recommended server or the first zone; null when both lists are empty.
   const TServerInfo* FindServer(int32_t id) const;
+  // Replaces both lists and the default server by those of a list loaded elsewhere (on another
+  // thread, say), which is left empty; its "dns" address is taken when it read one.
+  void TakeListsFrom(TServerList& loaded);
 
   const ServerList& Zones() const { return zones_; }
   const ServerList& Recommended() const { return recommended_; }
@@ -78,6 +81,7 @@ private:
   ServerList recommended_;
   const TServerInfo* default_server_ = nullptr;
   uint32_t local_net_address_ = 0;
+  bool local_net_read_ = false;
   std::mutex list_lock_;
 };
 

@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "launcher/launcher_window.h"
 #include "launcher/single_instance.h"
 #include "ui/gtk/gtk_waiter.h"
 #include "ui/gtk/gtk_window_system.h"
 #include "ui/message_loop.h"
+#include "webview/webkit/webkit_web_view.h"
 #include "window/bg_form.h"
 #include "window/window_hooks.h"
 
@@ -22,7 +24,10 @@ int RunLauncherWindow(const std::string& program_folder) {
   }
   MessageLoop loop(std::make_unique<GtkWaiter>());
   GtkWindowSystem system(loop);
-  const TBGForm form(BGFormContext{loop, system, program_folder, WindowHooksFromEnvironment()});
+  WebKitViewFactory web_views;
+  BGFormContext context{loop, system, program_folder, WindowHooksFromEnvironment()};
+  context.web_views = &web_views;
+  const TBGForm form(std::move(context));
   instance->ForwardShowRequestsTo(form.Handle());
   // Returns at once when the window ended the application while it was made (no skin library).
   loop.Run();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "platform/codepage.h"
@@ -51,6 +52,13 @@ void TBGForm::FormCreate() {
   }
   // Hidden until its first face is ready, instead of parked out of sight.
   screen_ = context_.system.CreateScreenWindow(window_.Handle(), kLauncherClassName, kApplicationTitle);
+  // The probe first: the list registers on it.
+  echo_probe_ = std::make_unique<TUDPEchoServer>();
+  echo_channel_ = std::make_unique<UdpEchoChannel>(*echo_probe_);
+  ServerConfigOptions server_options;
+  static_cast<ServerListOptions&>(server_options) = context_.server_list;
+  server_options.probe_port = context_.echo_port;
+  servers_ = std::make_unique<TServerConfig>(*echo_channel_, server_options);
   settings_ = ReadLauncherSettings(context_.program_folder + std::string(kLauncherDatName));
   controls_.cbVoice.SetVisible(settings_.VoiceSwitch);
   window_.SetTimer(kRunTimerId, kRunTimerMs);
@@ -94,6 +102,8 @@ void TBGForm::HandleMessageCaught(const Message& message) {
       return SetStatusText(std::string(StatusTextOf(message)));
     case WM_UPDATEDONE:
       return OnUpdateDone(message.wparam, message.lparam);
+    case WM_SERVERLISTREAD:
+      return ServerListRead();
     case WM_SIZE:
       // Requests made while minimised were dropped: the face shown may be old.
       if (message.wparam == SIZE_RESTORED) Recompose();
@@ -106,17 +116,16 @@ void TBGForm::HandleMessageCaught(const Message& message) {
 }
 
 void TBGForm::HandleMouse(const Message& message) {
+  // Where the hint of a zone button appears.
+  if (message.message == WM_MOUSEMOVE) pointer_ = {PointXFromParam(message.lparam), PointYFromParam(message.lparam)};
   if (host_.HandleMouseMessage(message)) return;
   // FormMouseDown: the face around the controls moves the borderless window.
   if (message.message == WM_LBUTTONDOWN && screen_) screen_->BeginMoveDrag();
 }
 
 void TBGForm::RunTimerTimer() {
-  if (initialised_) {
-    // Only the game launch switches the timer on again; until then it has nothing to watch.
-    window_.KillTimer(kRunTimerId);
-    return;
-  }
+  // Only the game launch switches the timer on again.
+  if (initialised_) return WatchClients();
   initialised_ = true;
   InitialiseWindow();
   StartUpdateThread();
@@ -132,7 +141,24 @@ void TBGForm::InitialiseWindow() {
   controls_.Zrmin.OnClick = [this](TZrControl&) { ZrminClick(); };
   controls_.btnSelServer.OnClick = [this](TZrControl&) { btnSelServerClick(); };
   controls_.btnEnterGame.OnClick = [this](TZrControl&) { btnSelServerClick(); };
+  ConnectLinkButtons();
   SetLayout(WindowLayout::kProgress);
+  CreateZoneButtons();
+  LoadServers();
+}
+
+// One ended client goes per tick; the window closes once none runs and it is hidden.
+void TBGForm::WatchClients() {
+  for (auto client = running_clients_.rbegin(); client != running_clients_.rend(); ++client) {
+    if (client->process.HasEnded()) {
+      running_clients_.erase(std::next(client).base());
+      break;
+    }
+  }
+  if (selected_server_.Id > 0 && !update_thread_) controls_.ZrStart.SetEnabled(true);
+  if (!running_clients_.empty()) return;
+  if (hidden_) return CloseWindow();
+  window_.KillTimer(kRunTimerId);
 }
 
 void TBGForm::ZrStartClick() {
@@ -142,6 +168,7 @@ void TBGForm::ZrStartClick() {
   update_mode_ = 1;
   blinking_ = false;
   start_pressed_ = true;
+  zone_panel_opened_ = true;
   SetLayout(WindowLayout::kZone);
 }
 

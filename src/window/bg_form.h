@@ -1,25 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "config/server_config.h"
 #include "config/server_info.h"
 #include "config/settings.h"
 #include "controls/control_host.h"
 #include "gfx/image.h"
+#include "net/probe/udp_echo_server.h"
+#include "platform/adapter_address.h"
+#include "platform/browser.h"
+#include "platform/process.h"
 #include "skin/skin_images.h"
 #include "skin/skin_library.h"
 #include "ui/message_loop.h"
 #include "ui/window.h"
 #include "ui/window_system.h"
 #include "update/update_thread.h"
+#include "webview/web_view.h"
 #include "window/launcher_controls.h"
+#include "window/server_list_loader.h"
 #include "window/skin_placement.h"
 #include "window/window_hooks.h"
 #include "window/window_layouts.h"
+#include "window/zone_hint.h"
+#include "window/zone_panel.h"
 
 namespace corvane {
 
@@ -29,15 +41,32 @@ inline constexpr uint32_t kRunTimerId = 1;
 inline constexpr uint32_t kUpdateTimerId = 2;
 inline constexpr uint32_t kRunTimerMs = 100;
 inline constexpr uint32_t kUpdateTimerMs = 30;
+// Posted by the thread that read config.dat.
+inline constexpr uint32_t WM_SERVERLISTREAD = WM_USER + 120;
+// Where the news page goes on the window's face.
+inline constexpr ViewArea kNewsArea{40, 161, 738, 239};
 
 // What the launcher window takes from its surroundings.
 struct BGFormContext {
+  BGFormContext(MessageLoop& loop_in, WindowSystem& system_in, std::string folder, WindowHooks hooks_in = {})
+      : loop(loop_in), system(system_in), program_folder(std::move(folder)), hooks(std::move(hooks_in)) {}
+
   MessageLoop& loop;
   WindowSystem& system;
   // The installation (code page 936), ending with a separator: the skin library, the settings
   // files and the update's files are there.
   std::string program_folder;
   WindowHooks hooks;
+  // The news view's maker; none: no news page.
+  WebViewFactory* web_views = nullptr;
+  // The game servers' echo port and the server list's name resolution.
+  uint16_t echo_port = kEchoProbePort;
+  ServerListOptions server_list;
+  // Opens an address (code page 936) in the player's browser; error says why it did not.
+  std::function<bool(std::string_view address, std::string* error)> open_browser =
+      [](std::string_view address, std::string* error) { return OpenInBrowser(address, error); };
+  // The adapter hardware addresses the report code is made from.
+  std::function<std::string(int index)> adapter_text = [](int index) { return AdapterAddressText(index); };
 };
 
 // The launcher's main window: it loads the skin, checks and updates the installation through one
@@ -63,6 +92,13 @@ public:
   const std::string& StatusText() const { return status_text_; }
   bool UpdateRunning() const { return update_thread_ != nullptr; }
   int32_t UpdateMode() const { return update_mode_; }
+  const TServerInfo& SelectedServer() const { return selected_server_; }
+  // After the first run-timer tick.
+  const ZonePanel* Zones() const { return zone_panel_.get(); }
+  const TServerList& Servers() const { return *servers_; }
+  const ZoneHint& Hint() const { return hint_; }
+  // Reading config.dat is in progress.
+  bool ServersLoading() const { return server_loader_ != nullptr; }
 
 private:
   // bg_form.cpp: creation, messages, timers, clicks, closing.
@@ -82,6 +118,27 @@ private:
   void EndApplication();
   void ShowBox(std::string_view text_utf8, std::string_view caption_utf8, MessageBoxIcon icon);
   void Trace(std::string_view line) const;
+  void WatchClients();
+
+  // bg_form_zones.cpp: the zone panel.
+  void CreateZoneButtons();
+  void LoadServers();
+  void ServerListRead();
+  void SelectZone(TZrControl& button);
+  void ZoneButtonPointer(TZrControl& button);
+  void ZoneButtonLeft(TZrControl& button);
+  void TickZonePanel();
+
+  // bg_form_launch.cpp: the game launch.
+  bool LaunchGame();
+  void LaunchFailed(const std::string& reason);
+
+  // bg_form_web.cpp: the link buttons, the news view and the report.
+  void ConnectLinkButtons();
+  void OpenAddress(const std::string& address);
+  void NewsNewWindow(const std::string& address_utf8);
+  void OpenReport();
+  void ShowNews(bool shown);
 
   // bg_form_update.cpp: update runs and what they report.
   bool StartUpdateThread();
@@ -139,10 +196,31 @@ private:
   bool hidden_ = false;
   bool initialised_ = false;
   bool report_pending_ = false;
+  // The zone layout has been shown: the lights are drawn from then on.
+  bool zone_panel_opened_ = false;
+  PixelPoint pointer_;
+  std::vector<ZoneLight> lights_drawn_;
+  ZoneHint hint_;
+  bool reload_servers_ = false;
+
+  struct RunningClient {
+    int32_t id = 0;
+    ChildProcess process;
+  };
+  std::vector<RunningClient> running_clients_;
+
+  // The probe goes after the list that registered on it.
+  std::unique_ptr<TUDPEchoServer> echo_probe_;
+  std::unique_ptr<UdpEchoChannel> echo_channel_;
+  std::unique_ptr<TServerConfig> servers_;
 
   // The controls go before the pictures they borrow (badges) and the run that posts to them.
   ControlHost host_;
   LauncherControls controls_;
+  std::unique_ptr<ZonePanel> zone_panel_;
+  // A child of the screen window: goes before it.
+  std::unique_ptr<WebView> news_view_;
+  std::unique_ptr<ServerListLoader> server_loader_;
   // Last: destroyed first, so a run never outlives the state its messages would touch.
   std::unique_ptr<TUpdateThread> update_thread_;
 };

@@ -52,7 +52,10 @@ std::unique_ptr<Image> TBGForm::ComposeFace() const {
   Canvas canvas(*face);
   canvas.DrawImage(*images_.background, 0, 0);
   if (images_.zone_panel) canvas.DrawImage(*images_.zone_panel, kZonePanelLeft, kZonePanelTop);
+  // In the progress layout the news page covers the panel.
+  if (zone_panel_opened_ && zone_panel_) zone_panel_->DrawZoneStatus(canvas, *servers_, images_);
   host_.PaintControls(canvas);
+  hint_.Draw(canvas, face->Width());
   return face;
 }
 

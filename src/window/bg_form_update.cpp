@@ -63,6 +63,7 @@ void TBGForm::OnUpdateDone(MessageParam result_code, MessageParam mode) {
   if (report_pending_) {
     controls_.Zrmin.SetVisible(false);
     controls_.ZrClose.SetVisible(true);
+    if (!settings_.DownReportPage.empty() && result == UpdateResult::kFetched) OpenReport();
     report_pending_ = false;
   }
   if (mode == 0) return ClientRunDone(result);
@@ -78,7 +79,8 @@ void TBGForm::ClientRunDone(UpdateResult result) {
       if (!ending_) CheckSkinArchive();
       if (ending_) return;
       ShowFinished("最新版本");
-      return ShowReady(result);
+      ShowReady(result);
+      return LoadServers();
     case UpdateResult::kNothingToDo:
       ShowFinished("最新版本");
       return ShowReady(result);
@@ -102,8 +104,8 @@ void TBGForm::ZoneRunDone(UpdateResult result) {
   }
   // No game starts on a failed zone update; the enter button retries it.
   if (result == UpdateResult::kFailed) return ShowFailure();
-  // The game launch belongs to the zone panel's issue; the window closes as after a launch.
-  CloseWindow();
+  // A game that did not start leaves the window up with the reason.
+  if (LaunchGame()) CloseWindow();
 }
 
 void TBGForm::ShowFinished(const char* prompt_utf8) {
@@ -141,6 +143,8 @@ void TBGForm::UpdateTimerTimer() {
     controls_.ZrCurrent.SetPosition(item_position_);
   }
   if (!update_thread_) Blink();
+  servers_->ProbeStep();
+  TickZonePanel();
 }
 
 void TBGForm::Blink() {
@@ -176,9 +180,11 @@ void TBGForm::SetLayout(WindowLayout layout) {
   switch (layout) {
     case WindowLayout::kProgress:
       ShowProgressLayout(controls_);
+      ShowNews(true);
       break;
     case WindowLayout::kZone:
       ShowZoneLayout(controls_);
+      ShowNews(false);
       break;
     case WindowLayout::kUpdating:
       ShowUpdatingLayout(controls_);

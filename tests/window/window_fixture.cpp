@@ -34,7 +34,17 @@ void WindowTest::WriteLauncherDat(const std::string& base) const {
 void WindowTest::StartWindow() {
   WindowHooks hooks;
   hooks.trace = [this](std::string_view line) { trace_.emplace_back(line); };
-  form_ = std::make_unique<TBGForm>(BGFormContext{loop_, system_, site_.Folder(), hooks});
+  BGFormContext context(loop_, system_, site_.Folder(), hooks);
+  context.web_views = &web_views_;
+  context.echo_port = echo_port_;
+  context.open_browser = [this](std::string_view address, std::string*) {
+    browser_calls_.emplace_back(address);
+    return true;
+  };
+  context.adapter_text = [this](int index) {
+    return static_cast<size_t>(index) < adapters_.size() ? adapters_[static_cast<size_t>(index)] : std::string();
+  };
+  form_ = std::make_unique<TBGForm>(std::move(context));
 }
 
 void WindowTest::RunUntil(const std::function<bool()>& done, uint32_t limit_ms) {

@@ -14,6 +14,7 @@
 #include "ui/headless/headless_window_system.h"
 #include "ui/message_loop.h"
 #include "update/update_run_fixture.h"
+#include "webview/headless_web_view.h"
 #include "window/bg_form.h"
 
 namespace corvane::test {
@@ -47,6 +48,13 @@ protected:
   std::unique_ptr<Image> LastFace() const;
   // Settles, then writes the last face as a PNG of that name into the faces folder of the build.
   void SaveFace(const std::string& name);
+
+  // What the window gets: the news views, the echo port of the game servers, the adapters.
+  HeadlessWebViewFactory web_views_;
+  uint16_t echo_port_ = kEchoProbePort;
+  std::vector<std::string> adapters_;
+  // The addresses the window handed to the browser.
+  std::vector<std::string> browser_calls_;
 
   UpdateSite site_;
   HttpTestServer server_{ServeFolder(site_.Tree())};

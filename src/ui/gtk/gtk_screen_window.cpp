@@ -161,6 +161,16 @@ void GtkScreenWindow::BeginMoveDrag() {
   gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, left_press_.root_x, left_press_.root_y, left_press_.time);
 }
 
+void GtkScreenWindow::AddChildWidget(GtkWidget* child, int x, int y, int width, int height) {
+  if (children_ == nullptr) {
+    children_ = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window_), children_);
+    gtk_widget_show(children_);
+  }
+  gtk_widget_set_size_request(child, width, height);
+  gtk_fixed_put(GTK_FIXED(children_), child, x, y);
+}
+
 void GtkScreenWindow::Post(uint32_t message, MessageParam wparam, MessageParam lparam) const {
   PostMessage(input_target_, message, wparam, lparam);
 }
@@ -174,7 +184,8 @@ gboolean GtkScreenWindow::OnDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer se
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
   }
   cairo_paint(cr);
-  return TRUE;
+  // The window's own handler then draws the child widgets over the face.
+  return FALSE;
 }
 
 gboolean GtkScreenWindow::OnButton(GtkWidget* /*widget*/, GdkEventButton* event, gpointer self) {

@@ -35,6 +35,10 @@ public:
   void SetShownInTaskbar(bool shown) override;
   void BeginMoveDrag() override;
 
+  // Places a widget of another back end (the web view) over the face at x, y in the given size;
+  // it moves, hides and goes with the window. The window holds a reference until it is destroyed.
+  void AddChildWidget(GtkWidget* child, int x, int y, int width, int height);
+
 private:
   // The left press that a move drag would start from.
   struct LeftPress {
@@ -64,6 +68,8 @@ private:
   WindowHandle input_target_;
   std::string class_name_;
   GtkWidget* window_;
+  // Holds the child widgets at their places; made with the first one.
+  GtkWidget* children_ = nullptr;
   // Chosen when the window is made: an RGBA visual under a compositing manager.
   bool composited_ = false;
   int width_ = 0;
