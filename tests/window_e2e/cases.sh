@@ -152,8 +152,8 @@ if wait_until 20 one_window && read_window && wait_until 10 traced checking "pro
   below=$(root_pixel 0 0)
   check "the transparent corner shows what is below ($(shot_pixel checking 0 0), screen $below)" \
     [ "$(shot_pixel checking 0 0)" = "$below" ]
-  check "the face's centre is drawn ($(shot_pixel checking $((win_w / 2)) $((win_h / 2))))" \
-    [ "$(shot_pixel checking $((win_w / 2)) $((win_h / 2)))" != "$below" ]
+  # (300, 150): the face between the link buttons and the news page.
+  check "the face is drawn ($(shot_pixel checking 300 150))" [ "$(shot_pixel checking 300 150)" != "$below" ]
   # The server's pointer window: the root where the launcher lets clicks through, else not.
   root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ { print $4 }')")
   check "a click on the transparent corner does not reach the launcher (it goes to the root)" \
@@ -161,9 +161,10 @@ if wait_until 20 one_window && read_window && wait_until 10 traced checking "pro
   check "a click on the face does not go to the root" \
     [ "$(window_under_pointer "$((win_x + win_w / 2))" "$((win_y + win_h / 2))")" != "$root" ]
 
-  # A drag from the face where there is no control moves the window by the pointer's way.
+  # A drag from the face where there is no control (nor the news page) moves the window by the
+  # pointer's way.
   grab_x=$((win_x + 300))
-  grab_y=$((win_y + 200))
+  grab_y=$((win_y + 150))
   start_x=$win_x
   start_y=$win_y
   xdotool mousemove --sync "$grab_x" "$grab_y" mousedown 1
