@@ -128,6 +128,7 @@ private:
   void ZoneButtonPointer(TZrControl& button);
   void ZoneButtonLeft(TZrControl& button);
   void TickZonePanel();
+  void TraceLights() const;
 
   // bg_form_launch.cpp: the game launch.
   bool LaunchGame();

@@ -81,6 +81,12 @@ void TBGForm::SelectZone(TZrControl& button) {
   Trace("zone " + std::to_string(server->Id) + " " + WideToUtf8(server->Name));
 }
 
+void TBGForm::TraceLights() const {
+  std::string line = "lights";
+  for (const ZoneLight light : lights_drawn_) line += std::string(" ") + ZoneLightName(light);
+  Trace(line);
+}
+
 void TBGForm::ZoneButtonPointer(TZrControl& button) { hint_.PointerAt(&button, pointer_.x, pointer_.y, MsTicks()); }
 
 void TBGForm::ZoneButtonLeft(TZrControl& button) {
@@ -99,6 +105,7 @@ void TBGForm::TickZonePanel() {
     if (lights != lights_drawn_) {
       lights_drawn_ = std::move(lights);
       changed = true;
+      TraceLights();
     }
   }
   if (changed) host_.RequestRecompose(0);

@@ -13,7 +13,10 @@ namespace corvane {
 // guessing from screenshots. Off unless their environment variables are set:
 //   CORVANE_WINDOW_TRACE: a file the window appends one line to for each layout change, prompt,
 //     status text, run result, message box and application end ("layout progress",
-//     "prompt 正在检查更新", "status 100%", "result 0 mode 0", ...; UTF-8);
+//     "prompt 正在检查更新", "status 100%", "result 0 mode 0", ...), the server list read,
+//     the zone lights, hints and choices, the game launch and the addresses handed to the
+//     browser ("servers 2 recommended 13 zones, selected 101", "lights green gray",
+//     "zone 7 S7", "launch PATH ARGUMENTS", "browser ADDRESS"; UTF-8);
 //   CORVANE_WINDOW_FACES: a folder that receives every composed face as face-NNNN.png.
 struct WindowHooks {
   // Called with each trace line (UTF-8, without line end).

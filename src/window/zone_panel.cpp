@@ -61,6 +61,20 @@ ZoneLight LightFor(int32_t latency_ms) {
   return ZoneLight::kGreen;
 }
 
+const char* ZoneLightName(ZoneLight light) {
+  switch (light) {
+    case ZoneLight::kGray:
+      return "gray";
+    case ZoneLight::kGreen:
+      return "green";
+    case ZoneLight::kYellow:
+      return "yellow";
+    case ZoneLight::kRed:
+      return "red";
+  }
+  return "";
+}
+
 ZonePanel::ZonePanel(ControlHost& host, TZrScrollbar& scrollbar) : scrollbar_(scrollbar) {
   for (const bool recommended : {false, true}) {
     auto& slots = recommended ? recommended_ : zones_;

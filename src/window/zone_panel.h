@@ -30,6 +30,7 @@ struct ZoneRef {
 // The light of a round trip: red from 600 ms, yellow from 400, green below, gray when unknown.
 enum class ZoneLight { kGray, kGreen, kYellow, kRed };
 ZoneLight LightFor(int32_t latency_ms);
+const char* ZoneLightName(ZoneLight light);
 
 // The zone panel's 16 buttons: eight recommended servers in the upper block, a page of eight
 // zones in the lower one, paged by the scroll bar by rows of four. The buttons refer to servers

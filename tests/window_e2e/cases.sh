@@ -260,13 +260,18 @@ else
 fi
 stop_launcher "$pid"
 
-echo "== $mode: the update server is down"
+. tests/window_e2e/game_cases.sh
+
+echo "== $mode: the update server and the news page are down"
 make_install failed "$down_base"
+printf 'NewsPage=http://127.0.0.1:1/news.html\r\n' >> "$work/failed/launcher.dat"
 start_launcher failed
 if wait_until 60 traced failed "prompt 更新失败" && read_window; then
   pass "a run against a closed port shows 更新失败"
   sleep 0.5
   shot failed
+  check "the news area stays blank ($(shot_pixel failed 400 280))" [ "$(shot_pixel failed 400 280)" = "255,255,255" ]
+  check "no box or other window comes up" one_window
 else
   fail "a run against a closed port shows 更新失败"
 fi
