@@ -29,7 +29,7 @@ http {
   fastcgi_temp_path $state/fastcgi;
   uwsgi_temp_path $state/uwsgi;
   scgi_temp_path $state/scgi;
-  types { application/json json; application/zip zip; }
+  types { application/json json; application/zip zip; text/html html; }
   default_type application/octet-stream;
   sendfile on;
   server_tokens off;

@@ -187,7 +187,8 @@ TEST_F(WindowZonesTest, LightsFollowTheProbeValues) {
   WriteServers({{1, 0, "127.0.0.1"}, {2, 0, "127.0.0.2"}});
   StartAndLoad();
   OpenZonePanel();
-  RunUntil([this] { return form_->Servers().Zones()[0]->Latency >= 0; });
+  // The face is composed again once the lights it shows have changed.
+  RunUntil([this] { return Traced("lights green gray"); });
   Settle();
   const std::unique_ptr<SkinLibrary> skin = SkinLibrary::Open(test::kDefaultSkin, nullptr);
   const std::unique_ptr<Image> face = LastFace();

@@ -270,7 +270,8 @@ if wait_until 60 traced failed "prompt 更新失败" && read_window; then
   pass "a run against a closed port shows 更新失败"
   sleep 0.5
   shot failed
-  check "the news area stays blank ($(shot_pixel failed 400 280))" [ "$(shot_pixel failed 400 280)" = "255,255,255" ]
+  news_blank() { read_window && shot failed && [ "$(shot_pixel failed 400 280)" = "255,255,255" ]; }
+  check "the news area is left blank" wait_until 20 news_blank
   check "no box or other window comes up" one_window
 else
   fail "a run against a closed port shows 更新失败"

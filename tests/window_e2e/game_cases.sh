@@ -38,18 +38,27 @@ start_with_browser() {
   pid=$!
   launchers+=("$pid")
 }
-# click_at X Y: a click at window coordinates.
-click_at() { xdotool mousemove --sync "$((win_x + $1))" "$((win_y + $2))" click 1; }
+# click_at X Y: a click at window coordinates, the pointer coming from elsewhere, so that the
+# window sees it arrive even where the last window had it.
+click_at() {
+  xdotool mousemove --sync "$((win_x + $1 + 7))" "$((win_y + $2 + 5))"
+  xdotool mousemove --sync "$((win_x + $1))" "$((win_y + $2))" click 1
+}
+# news_shown NAME: the news page's background at (400, 380) of a new shot of that name.
+news_shown() { read_window && shot "$1" && [ "$(shot_pixel "$1" 400 380)" = "32,48,64" ]; }
 
 # The plain display keeps the voice on, the composited one turns it off.
 voice=1
 [ "$mode" = composited ] && voice=0
 echo "== $mode: choosing a zone by its light and entering the game (voice $voice)"
 make_game_install zones
+# The launcher before has gone, and with it its claim to be the one running.
+wait_until 10 eval '[ -z "$(launcher_windows)" ]'
 start_launcher zones
 if wait_until 20 traced zones "result 0 mode 0" && wait_until 10 traced_prefix zones "servers 0 recommended 2 zones" &&
   read_window; then
   pass "the check ends and the server list is read"
+  sleep 0.5
   click_at 620 475
   check "the start button opens the zone panel" wait_until 5 traced zones "layout zone"
   check "zone 7 answers (green), zone 8 does not (gray)" wait_until 10 traced zones "lights green gray"
@@ -101,12 +110,12 @@ cp "$game/data/patch.pak" "$work/news/data/"
 printf 'NewsPage=http://127.0.0.1:%s/news/news.html\r\nHomePage=http://home.test/\r\nRegistryPage=https://reg.test/r?x=1\r\nDownPage=http://pay.test/\r\nServicePage=http://help.test/\r\n' \
   "$fast_port" >> "$work/news/launcher.dat"
 rm -f "$work/xdg-open.log"
+wait_until 10 eval '[ -z "$(launcher_windows)" ]'
 start_with_browser news
 if wait_until 20 traced news "prompt 最新版本" && wait_until 10 one_window && read_window; then
   visible_before=$(xdotool search --onlyvisible --name '' 2> /dev/null | wc -l)
-  sleep 2
-  shot news
-  check "the news page shows in the news area ($(shot_pixel news 400 380))" [ "$(shot_pixel news 400 380)" = "32,48,64" ]
+  # The page's own process starts and draws it in its time.
+  check "the news page shows in the news area" wait_until 20 news_shown news
   # The page's elements, in window coordinates: the news area starts at (40, 161).
   for point in "160 241" "380 241" "600 241" "160 301"; do
     click_at $point
@@ -139,8 +148,7 @@ if wait_until 20 traced news "prompt 最新版本" && wait_until 10 one_window &
   [ "$matched" = yes ] || sed 's/^/    xdg-open: /' "$work/xdg-open.log" >&2
   check "the view itself opened no window ($(xdotool search --onlyvisible --name '' 2> /dev/null | wc -l) visible, $visible_before before)" \
     [ "$(xdotool search --onlyvisible --name '' 2> /dev/null | wc -l)" -le "$visible_before" ]
-  read_window && shot news-clicked
-  check "it went nowhere: the page is still shown" [ "$(shot_pixel news-clicked 400 380)" = "32,48,64" ]
+  check "it went nowhere: the page is still shown" news_shown news-clicked
   click_at 620 475
   wait_until 5 traced news "layout zone" && sleep 0.5 && read_window && shot news-zone
   check "the zone panel replaces the news page ($(shot_pixel news-zone 400 380))" [ "$(shot_pixel news-zone 400 380)" != "32,48,64" ]

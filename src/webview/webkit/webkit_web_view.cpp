@@ -33,6 +33,7 @@ public:
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(OnPermissionRequest), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
@@ -84,6 +85,16 @@ private:
     webkit_policy_decision_ignore(decision);
     if (view.on_new_window_) view.on_new_window_(uri != nullptr ? uri : "");
     return TRUE;
+  }
+
+  // window.open: handed on when the player asked for it, refused when the page did on its own;
+  // never a window.
+  static GtkWidget* OnCreate(WebKitWebView* /*view*/, WebKitNavigationAction* action, gpointer self) {
+    auto& view = *static_cast<WebKitView*>(self);
+    if (!webkit_navigation_action_is_user_gesture(action)) return nullptr;
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (view.on_new_window_) view.on_new_window_(uri != nullptr ? uri : "");
+    return nullptr;
   }
 
   static gboolean OnPermissionRequest(WebKitWebView* /*view*/, WebKitPermissionRequest* request, gpointer /*self*/) {
