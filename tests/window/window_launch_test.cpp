@@ -178,7 +178,16 @@ protected:
     ClickControl(*form_->Zones()->ZoneButtons()[zone]);
     ClickControl(form_->Controls().btnEnterGame);
   }
-  std::string Ini() const { return test::ReadFile(site_.Folder() + "gameclient.ini"); }
+  // What the client wrote, once it has written its last argument: it runs on by itself.
+  std::string ClientArgs(const std::string& last) {
+    const std::string path = site_.Folder() + "args.txt";
+    std::string args;
+    RunUntil([&] {
+      args = FileExists(path) ? test::ReadFile(path) : std::string();
+      return args.ends_with(last + "\n");
+    });
+    return args;
+  }
 
   std::shared_ptr<std::atomic<bool>> gate_ = std::make_shared<std::atomic<bool>>(true);
 };
@@ -206,7 +215,7 @@ TEST_F(WindowLaunchTest, TheChosenZonesClientStartsWithItsArgumentsAndTheWindowE
                      "/localnet:16777343 /servername:Eight"));
   EXPECT_FALSE(system_.LastScreen()->visible);
   EXPECT_EQ(system_.EndRequests(), 1);
-  const std::string args = test::ReadFile(folder + "args.txt");
+  const std::string args = ClientArgs("/servername:Eight");
   EXPECT_EQ(args, folder.substr(0, folder.size() - 1) + "\n" + folder +
                       "gameclient.bin\n/voice:0\n/at:1\n/id:8\n/ip:127.0.0.2\n/port:7008\n/localnet:16777343\n"
                       "/servername:Eight\n");
@@ -218,7 +227,7 @@ TEST_F(WindowLaunchTest, ANameWithABlankArrivesAsOneArgument) {
   InstallClient("gameclient.exe", true);
   EnterZone(0);
   RunUntil([this] { return form_->Ending(); });
-  const std::string args = test::ReadFile(site_.Folder() + "args.txt");
+  const std::string args = ClientArgs("/servername:Seven 7");
   EXPECT_THAT(args, ::testing::EndsWith("/voice:1\n/at:1\n/id:7\n/ip:127.0.0.1\n/port:7000\n/localnet:16777343\n"
                                         "/servername:Seven 7\n"));
   EXPECT_EQ(GameClientIni(site_.Folder() + "gameclient.ini").ReadLastServer(), 7);
