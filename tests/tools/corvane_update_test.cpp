@@ -192,12 +192,17 @@ TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMi
   test::StallingRangeServer stalling(dir / "tree/", "/big.bin", varied, (1 << 20) + 4096);
   HttpTestServer& server = stalling.Server();
   const std::string install = dir / "inst/";
-  // small.txt, the last entry, is fetched first; big.bin stalls after it.
+  // small.txt, the last entry, is fetched first; big.bin stalls beside it or after it.
   WriteFiles(install, {{"launcher.dat",
                         "[Main]\r\nDomain=127.0.0.1\r\nClientCommon=" + server.Url("/") + "\r\nDnsServers=none\r\n"}});
   BackgroundTool tool({"update", install}, dir.Path());
-  // The download of big.bin is under way once its ranges are asked for.
+  // The download of big.bin is under way once its ranges are asked for; small.txt, in flight beside
+  // it, has come once it is in place.
   while (stalling.RangeRequests() < 3 && server.WaitForRequests(server.RequestCount() + 1, 20000)) {
+  }
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(install + "small.txt") && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   tool.Signal(SIGINT);
   ASSERT_EQ(tool.Wait(std::chrono::seconds(30)), 128 + SIGINT) << ReadFile(dir / "bg-err.txt");
