@@ -30,14 +30,9 @@ using test::RunUpdate;
 using test::ServeFolder;
 using test::TreeFile;
 using test::UpdateSite;
+using test::WithoutArchives;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-PublishOptions WithoutArchives() {
-  PublishOptions options;
-  options.zip_min_bytes = std::numeric_limits<uint64_t>::max();
-  return options;
-}
 
 // A game of count small files f00.dat, f01.dat, ...
 std::vector<TreeFile> SmallFiles(int count) {

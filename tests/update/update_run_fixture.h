@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,13 @@
 #include "update/update_thread.h"
 
 namespace corvane::test {
+
+// Every file published as itself, none as an archive.
+inline PublishOptions WithoutArchives() {
+  PublishOptions options;
+  options.zip_min_bytes = std::numeric_limits<uint64_t>::max();
+  return options;
+}
 
 // Every message a window received from one update run, in order of arrival. Texts are UTF-8.
 struct RunOutcome {

@@ -31,16 +31,11 @@ using test::RunUpdate;
 using test::ServeFolder;
 using test::TreeFile;
 using test::UpdateSite;
+using test::WithoutArchives;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-PublishOptions WithoutArchives() {
-  PublishOptions options;
-  options.zip_min_bytes = std::numeric_limits<uint64_t>::max();
-  return options;
-}
 
 // The files the server was asked for, each once, the manifest left out.
 std::set<std::string> FileTargets(const HttpTestServer& server) {

@@ -28,6 +28,7 @@ using test::RunOutcome;
 using test::RunUpdate;
 using test::TreeFile;
 using test::UpdateSite;
+using test::WithoutArchives;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -36,12 +37,6 @@ using ::testing::HasSubstr;
 constexpr int64_t kBigSize = 12 << 20;
 constexpr size_t kHandedOn = 1 << 20;
 constexpr size_t kBytesBeforePause = kHandedOn + (64 << 10);
-
-PublishOptions WithoutArchives() {
-  PublishOptions options;
-  options.zip_min_bytes = std::numeric_limits<uint64_t>::max();
-  return options;
-}
 
 // The bytes of the ranges of target that the run asked for which began with the first manifest
 // request recorded at or after index first. Requests that a stopped run sent just before its end
