@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -21,7 +22,9 @@ namespace {
 using test::HttpTestRequest;
 using test::HttpTestResponse;
 using test::SamePortHttpServers;
+using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::Eq;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
@@ -144,7 +147,8 @@ TEST(MirrorChoice, DownloadsGoOnlyToTheServersOfTheCurrentManifest) {
   test::UpdateSite site;
   PublishOptions no_archives;
   no_archives.zip_min_bytes = UINT64_MAX;
-  site.Publish({{"a.dat", "first"}, {"b.dat", "second"}, {"c.dat", "third"}}, no_archives);
+  // Four files, so that the check's progress (of 4) is told apart from the candidates' (of 3).
+  site.Publish({{"a.dat", "first"}, {"b.dat", "second"}, {"c.dat", "third"}, {"d.dat", "fourth"}}, no_archives);
   const std::string manifest = test::ReadFile(site.Tree() + "update.json");
   const auto serve = test::ServeFolder(site.Tree());
   SamePortHttpServers servers({"127.0.0.2", "127.0.0.3", "127.0.0.4"},
@@ -159,13 +163,17 @@ TEST(MirrorChoice, DownloadsGoOnlyToTheServersOfTheCurrentManifest) {
       test::RunUpdate(servers.Url("127.0.0.9", "/"), site.Options({"127.0.0.4", "127.0.0.3", "127.0.0.2"}));
   EXPECT_EQ(run.result, UpdateResult::kFetched);
   EXPECT_EQ(site.Installed("b.dat"), "second");
-  EXPECT_THAT(servers.TargetsAt("127.0.0.4"), ElementsAre("/update.json")) << "probed, never used";
+  // The run goes on at the first matching report, so the stale server's probe may still be on
+  // its way (or cut short) when the run ends; what matters is that nothing else is asked of it.
+  EXPECT_THAT(servers.TargetsAt("127.0.0.4"), Each(Eq("/update.json"))) << "probed at most, never used";
   const std::vector<std::string> lines = site.Debug().Lines();
   const std::set<std::string> debug(lines.begin(), lines.end());
   EXPECT_TRUE(debug.count("127.0.0.2") + debug.count("127.0.0.3") >= 1);
   EXPECT_EQ(debug.count("127.0.0.4"), 0u);
-  // Probe progress: reports received of probes started.
-  EXPECT_THAT(run.total, ::testing::Contains(std::make_pair(3u, 3u)));
+  // Of 3 candidates: the manifest's search (accepted at the first), then the probe's reports
+  // received; the run goes on at the first matching report, so only one report is certain.
+  const auto of_three = std::count_if(run.total.begin(), run.total.end(), [](const auto& p) { return p.second == 3u; });
+  EXPECT_GE(of_three, 2) << "a probe report after the manifest's search";
 }
 
 }  // namespace
