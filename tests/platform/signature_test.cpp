@@ -1,11 +1,13 @@
-// SHA-256 and ECDSA P-256 on the system's engine: published vectors, so that another engine
-// behind the same header gives the same bytes, and the ways a signature must fail.
+// SHA-256 and ECDSA P-256 on the system's engine: published vectors, keys and signatures made by
+// the other system's engine (libcrypto on Linux, CNG on Windows), so that a key or a signature
+// made on one system works on the other, and the ways a signature must fail.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 #include "base/hex_digits.h"
+#include "platform/p256_point.h"
 #include "platform/p256_signature.h"
 #include "platform/sha256_digest.h"
 
@@ -31,6 +33,24 @@ const P256Signature kRfcSampleSignature =
     Bytes<64>("efd48b2aacb6a8fd1140dd9cd45e81d69d2c877b56aaf991c34d0ea84eaf3716"
               "f7cb1c942d657c41d436c7a1b6e29f65f3e900dbb9aff4064dc4ab2f843acda8");
 
+// A key pair each engine generated, and a signature of kMessage with kRfcKey each engine made
+// (with a random nonce, unlike RFC 6979's).
+const P256KeyPair kLibcryptoKey = {
+    Bytes<32>("f271d21540e4d12d7490df2cc4c6d64623668871b56a62848110bc86b9b62467"),
+    Bytes<65>("042a53e4bab1dc5224633969cb173adc1c822e3580c4ebf616e9da463a9e73bad4"
+              "781dacb1ff4c57ef6b2c284f17c663629d050e53c55d3bb1158937f02db8adff")};
+const P256KeyPair kCngKey = {
+    Bytes<32>("b0a69824db30d68876f6cc014658e86eb713f01f502504d5dac61f75621b5b85"),
+    Bytes<65>("048a33621b605177f6821c7804b455ce6ea3eb82d3d7515ca9eeb5e5bbc5a2040c"
+              "007abc07d8358dd97a587d2d5539ca6b40e9afb05caa8c4972e9405160fe7b7e")};
+constexpr std::string_view kMessage = "a statement signed by one engine\n";
+const P256Signature kLibcryptoSignature =
+    Bytes<64>("e5d3d954e031896bb84bcd576794c156ccc4cd2176d21f9992e7fda7618cda22"
+              "12ca0a674244dc8bb0e5e3623673e41577ddbadf0336ba711dd75f0287c83150");
+const P256Signature kCngSignature =
+    Bytes<64>("83799b507ed367d9bb052aa605f50db291655512e0d3f0cc7ef8a06046a793f5"
+              "4be9d47322e18da76870cd74218bda2f12e783531c5f2d870cbc0d137405c0d9");
+
 TEST(Sha256Digest, GivesThePublishedDigestsWholeAndInPieces) {
   EXPECT_EQ(Sha256Of("abc"), Bytes<32>("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
   EXPECT_EQ(Sha256Of(""), Bytes<32>("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
@@ -45,6 +65,20 @@ TEST(P256Signature, VerifiesThePublishedSignatureInRThenSForm) {
   EXPECT_TRUE(IsP256PublicKey(kRfcKey.public_key));
   EXPECT_TRUE(VerifyP256Sha256(kRfcKey.public_key, "sample", kRfcSampleSignature));
   EXPECT_FALSE(VerifyP256Sha256(kRfcKey.public_key, "samplf", kRfcSampleSignature));
+}
+
+TEST(P256Signature, TakesTheKeysAndSignaturesOfEitherEngine) {
+  for (const P256Signature& signature : {kLibcryptoSignature, kCngSignature}) {
+    EXPECT_TRUE(VerifyP256Sha256(kRfcKey.public_key, kMessage, signature));
+    EXPECT_FALSE(VerifyP256Sha256(kRfcKey.public_key, "another statement\n", signature));
+  }
+  for (const P256KeyPair& pair : {kLibcryptoKey, kCngKey}) {
+    EXPECT_TRUE(IsP256PublicKey(pair.public_key));
+    const std::optional<P256Signature> signature = SignP256Sha256(pair, kMessage);
+    ASSERT_TRUE(signature) << "the halves of a pair the other engine made belong together";
+    EXPECT_TRUE(VerifyP256Sha256(pair.public_key, kMessage, *signature));
+  }
+  EXPECT_FALSE(SignP256Sha256({kLibcryptoKey.private_key, kCngKey.public_key}, kMessage).has_value());
 }
 
 TEST(P256Signature, SignsWhatOnlyItsOwnKeyVerifies) {
@@ -94,6 +128,41 @@ TEST(P256Signature, RefusesDamagedSignaturesAndKeys) {
   }
   EXPECT_FALSE(IsP256PublicKey(off_curve));
   EXPECT_FALSE(IsP256PublicKey(P256PublicKey{}));
+}
+
+// The curve check that stands in for engines that take any point.
+TEST(P256Point, TakesPointsOfTheCurveOnly) {
+  const P256PublicKey generator = Bytes<65>("046b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296"
+                                            "4fe342e2fe1a7f9b8ee7eb4a7c0f9e162bce33576b315ececbb6406837bf51f5");
+  // x = 5 is a point; the same point with x written as 5 + p (still below 2^256) is not a key.
+  const P256PublicKey small_x = Bytes<65>("040000000000000000000000000000000000000000000000000000000000000005"
+                                          "459243b9aa581806fe913bce99817ade11ca503c64d9a3c533415c083248fbcc");
+  const P256PublicKey x_plus_prime = Bytes<65>("04ffffffff00000001000000000000000000000001000000000000000000000004"
+                                               "459243b9aa581806fe913bce99817ade11ca503c64d9a3c533415c083248fbcc");
+  P256PublicKey other_y = kRfcKey.public_key;
+  other_y[64] ^= 0x01;
+  P256PublicKey compressed_marker = kRfcKey.public_key;
+  compressed_marker[0] = 0x03;
+  const struct {
+    const char* name;
+    P256PublicKey key;
+    bool on_curve;
+  } cases[] = {
+      {"the generator", generator, true},
+      {"the RFC 6979 key", kRfcKey.public_key, true},
+      {"a key libcrypto made", kLibcryptoKey.public_key, true},
+      {"a key CNG made", kCngKey.public_key, true},
+      {"x = 5", small_x, true},
+      {"x = 5 + p", x_plus_prime, false},
+      {"y changed", other_y, false},
+      {"not an uncompressed point", compressed_marker, false},
+      {"all zero", P256PublicKey{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsP256CurvePoint(c.key), c.on_curve);
+    EXPECT_EQ(IsP256PublicKey(c.key), c.on_curve) << "the engine agrees";
+  }
 }
 
 TEST(P256Signature, RefusesToSignWithHalvesOfTwoKeys) {

@@ -1,7 +1,11 @@
 // What the platform layer does on Windows where the system differs from Linux: read-only
 // attributes, names in Chinese, paths past 260 characters, a file that another handle holds
-// open, offsets past 4 GiB, and the command line a started program receives.
+// open, offsets past 4 GiB, the command line a started program receives, and an owner-only file's
+// access list.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 #include <string>
@@ -10,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/file_io.h"
 #include "platform/fs.h"
+#include "platform/owner_only_file.h"
 #include "platform/process.h"
 #include "support/temp_folder.h"
 
@@ -99,18 +104,18 @@ TEST(Win32Files, AFileHeldOpenIsNotReplacedUntilItIsClosed) {
 
 TEST(Win32Files, WritesPastFourGibibytesKeepTheirOffset) {
   TempFolder dir;
-  const int64_t far = (int64_t{5} << 30) + 3;
+  const int64_t past_4gib = (int64_t{5} << 30) + 3;
   PositionedFile file;
   ASSERT_TRUE(file.Open(dir / "big.bin", FileOpenMode::kTruncate, false)) << file.ErrorText();
-  ASSERT_TRUE(file.WriteAt("end", 3, far)) << file.ErrorText();
+  ASSERT_TRUE(file.WriteAt("end", 3, past_4gib)) << file.ErrorText();
   ASSERT_TRUE(file.WriteAt("start", 5, 0)) << file.ErrorText();
   file.Close();
-  EXPECT_EQ(FileLength(dir / "big.bin"), far + 3);
+  EXPECT_EQ(FileLength(dir / "big.bin"), past_4gib + 3);
   // Appending in place after a reopen that keeps the content.
   ASSERT_TRUE(file.Open(dir / "big.bin", FileOpenMode::kKeep, true));
-  ASSERT_TRUE(file.WriteAt("!", 1, far + 3));
+  ASSERT_TRUE(file.WriteAt("!", 1, past_4gib + 3));
   file.Close();
-  EXPECT_EQ(FileLength(dir / "big.bin"), far + 4);
+  EXPECT_EQ(FileLength(dir / "big.bin"), past_4gib + 4);
 }
 
 TEST(Win32Process, TheProgramGetsPathAndArgumentsSplitAsOnLinux) {
@@ -125,6 +130,44 @@ TEST(Win32Process, TheProgramGetsPathAndArgumentsSplitAsOnLinux) {
   const std::vector<std::string> expected = {NativePath(folder), dir / "print", "args.exe", "/voice:1", "two words",
                                              AnsiToUtf8(kChinese)};
   EXPECT_EQ(Lines(test::ReadFile(dir / "args.txt")), expected);
+}
+
+// Where Linux gives mode 0600, the file gets a protected access list of one entry: full access for
+// the user the program runs as, nothing inherited from the folder.
+TEST(Win32Files, AnOwnerOnlyFileAllowsItsUserAlone) {
+  TempFolder dir;
+  bool exists = false;
+  std::string error;
+  ASSERT_TRUE(WriteNewOwnerOnlyFile(dir / "operator.key", "secret", exists, error)) << error;
+  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "Wine keeps no access list of its own for a file (it shows one made from the Unix mode)";
+  }
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const std::u16string name = AnsiToWide(dir / "operator.key");
+  const std::wstring wide(name.begin(), name.end());
+  ASSERT_EQ(::GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                    nullptr, &descriptor),
+            ERROR_SUCCESS);
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(::GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0) << "nothing inherited";
+  ASSERT_NE(dacl, nullptr);
+  ASSERT_EQ(dacl->AceCount, 1);
+  void* entry = nullptr;
+  ASSERT_TRUE(::GetAce(dacl, 0, &entry));
+  const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+  EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+  EXPECT_EQ(allowed->Mask & FILE_ALL_ACCESS, static_cast<DWORD>(FILE_ALL_ACCESS));
+  HANDLE token = nullptr;
+  ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<unsigned char> user(256);
+  DWORD size = 0;
+  ASSERT_TRUE(::GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
+  ::CloseHandle(token);
+  EXPECT_TRUE(::EqualSid(const_cast<DWORD*>(&allowed->SidStart), reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid));
+  ::LocalFree(descriptor);
 }
 
 }  // namespace
