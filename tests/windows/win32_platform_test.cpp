@@ -17,6 +17,7 @@
 #include "platform/owner_only_file.h"
 #include "platform/process.h"
 #include "support/temp_folder.h"
+#include "support/under_wine.h"
 
 namespace corvane {
 namespace {
@@ -139,7 +140,7 @@ TEST(Win32Files, AnOwnerOnlyFileAllowsItsUserAlone) {
   bool exists = false;
   std::string error;
   ASSERT_TRUE(WriteNewOwnerOnlyFile(dir / "operator.key", "secret", exists, error)) << error;
-  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+  if (test::UnderWine()) {
     GTEST_SKIP() << "Wine keeps no access list of its own for a file (it shows one made from the Unix mode)";
   }
   PACL dacl = nullptr;

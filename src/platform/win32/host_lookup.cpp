@@ -12,6 +12,9 @@
 namespace corvane {
 
 std::vector<uint32_t> LookUpIpv4Addresses(const std::string& host) {
+  // Windows' resolver gives the machine's own addresses for an empty name; no name is no host,
+  // as on Linux.
+  if (host.empty()) return {};
   if (std::optional<uint32_t> dotted = ParseDottedIpv4(host)) return {*dotted};
   try {
     StartSocketLayer();

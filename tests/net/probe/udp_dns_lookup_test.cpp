@@ -7,6 +7,7 @@
 #include "net/probe/dns_answer.h"
 #include "support/dns_message_builder.h"
 #include "support/dns_test_server.h"
+#include "support/under_wine.h"
 
 namespace corvane {
 namespace {
@@ -47,12 +48,17 @@ struct LookupCase {
   uint32_t wait_ms;
   int code;
   std::vector<std::string> results;
+  bool other_address = false;  // replies come from 127.0.0.2 too
 };
 
 class DnsLookupOverLoopback : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(DnsLookupOverLoopback, GivesCodeAndResults) {
-  DnsTestServer server(GetParam().responder, DnsTestServerOptions{"127.0.0.1", 0, "127.0.0.2"});
+  if (GetParam().other_address && test::UnderWine()) {
+    GTEST_SKIP() << "Wine binds no loopback address but 127.0.0.1 (Windows binds all of 127.0.0.0/8)";
+  }
+  DnsTestServer server(GetParam().responder,
+                       DnsTestServerOptions{"127.0.0.1", 0, GetParam().other_address ? "127.0.0.2" : ""});
   TUDPDnsLookup lookup(Options(server.Port(), GetParam().wait_ms));
   std::vector<std::string> results = {"stale"};
   EXPECT_EQ(lookup.Lookup("127.0.0.1", "update.example", results, 1), GetParam().code);
@@ -118,7 +124,7 @@ std::vector<LookupCase> LookupCases() {
        {"stale"}},
       {"answer from another address only",
        [](const auto& q) { return Reply(SpoofedAddress(q), Source::kOtherAddress); }, kSilenceWaitMs, kDnsNoAnswer,
-       {"stale"}},
+       {"stale"}, true},
       {"another port, then the server",
        [](const auto& q) {
          return std::vector<DnsTestReply>{{SpoofedAddress(q), Source::kOtherPort}, {TwoAddresses(q), Source::kServer}};
@@ -129,7 +135,7 @@ std::vector<LookupCase> LookupCases() {
          return std::vector<DnsTestReply>{{SpoofedAddress(q), Source::kOtherAddress},
                                           {TwoAddresses(q), Source::kServer}};
        },
-       kAnswerWaitMs, kDnsAnswered, {"1.2.3.4", "5.6.7.8"}},
+       kAnswerWaitMs, kDnsAnswered, {"1.2.3.4", "5.6.7.8"}, true},
       {"oversized from another port, then the server",
        [](const auto& q) {
          return std::vector<DnsTestReply>{{std::vector<uint8_t>(2000, 0), Source::kOtherPort},
