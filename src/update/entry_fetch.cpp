@@ -2,9 +2,12 @@
 #include <algorithm>
 
 #include "net/http/download_files.h"
+#include "net/http/download_texts.h"
 #include "net/http/http_download.h"
 #include "base/text_helpers.h"
+#include "manifest/md5_text.h"
 #include "platform/clock.h"
+#include "platform/file_io.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "ui/message.h"
@@ -36,6 +39,23 @@ std::string DownloadFailureText(const THttpDownload& download, const std::string
   const int64_t missing = std::max<int64_t>(size - download.WrittenBytes(), 1);
   if (free_bytes && *free_bytes < static_cast<uint64_t>(missing)) return update_text::DiskFull(file);
   return update_text::DownloadFailed(file, download.ErrorText());
+}
+
+// A digest cut short by a stop is empty and matches nothing.
+bool HasDigest(const std::string& path, const std::string& hash, const StopQuery& stopped) {
+  const std::string digest = FileMd5Text(path, stopped);
+  return !digest.empty() && digest == hash;
+}
+
+// What a downloaded entry must be before it takes an installed file's place: the manifest's size
+// and digest. Zipped, the size is the archive's and the digest the unpacked file's (checked then).
+DownloadCheck EntryCheck(const TLocalFileInfo& entry) {
+  return [entry](const std::string& path, const StopQuery& stopped) -> std::string {
+    const bool sized = FileLength(path) == entry.Stamp;
+    if (entry.IsZip) return sized ? std::string() : update_text::UnpackSizeWrongLog(entry.FileName);
+    if (sized && HasDigest(path, entry.FileHash, stopped)) return {};
+    return update_text::DigestWrongLog(entry.FileName);
+  };
 }
 
 bool IsShellLibrary(std::string_view file) {
@@ -79,10 +99,15 @@ std::unique_ptr<TUpdateThread::EntryDownload> TUpdateThread::StartEntryDownload(
     download_ended_.Set();
   };
   download.OnError = [this, self](THttpDownload& sender) {
-    // As it comes: the status line and the log say what went wrong before the run goes on.
-    const std::string text = DownloadFailureText(sender, self->url, self->size);
-    LogEntryLine(self->group, text);
-    PostStatus(text);
+    if (sender.Refused()) {
+      // The received file is not the listed one: logged as a file that fails its digest is.
+      LogEntryLine(self->group, sender.ErrorText());
+    } else {
+      // As it comes: the status line and the log say what went wrong before the run goes on.
+      const std::string text = DownloadFailureText(sender, self->url, self->size);
+      LogEntryLine(self->group, text);
+      PostStatus(text);
+    }
     self->state.store(1);
     download_ended_.Set();
   };
@@ -99,18 +124,24 @@ std::unique_ptr<TUpdateThread::EntryDownload> TUpdateThread::StartEntryDownload(
   download.SetAddresses(mirror_addresses_);
   download.KeepConnections(connections_);
   download.SkipProbe();
+  download.CheckBeforeMove(EntryCheck(entry));
   PostTotalProgress(DoneBytes() + in_flight_bytes_.load(), check_.AllBytes());
   PostSpeed(0, 0);
-  download.Start(d->url, FolderOf(d->local), d->size);
+  // Before the start: the download may fail before Start returns, and its lines come after this one.
   LogEntryLine(group, update_text::DownloadLog(Slashed(d->url)));
+  download.Start(d->url, FolderOf(d->local), d->size);
   return d;
 }
 
 // Ends the download (its threads are joined: no event of it comes later); true when it completed.
 bool TUpdateThread::EndEntryDownload(EntryDownload& d) {
   d.download.reset();
-  in_flight_bytes_ -= d.received.load();
-  if (d.state.load() != 2) return false;
+  const int64_t moving = in_flight_bytes_ -= d.received.load();
+  if (d.state.load() != 2) {
+    // What it received counts no more: a file refused by its check is not in place.
+    PostTotalProgress(DoneBytes() + moving, check_.AllBytes());
+    return false;
+  }
   finishing_bytes_ += d.size;
   files_fetched_.fetch_add(1);
   bytes_fetched_.fetch_add(d.size);
@@ -139,23 +170,9 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
   if (entry.IsZip) {
     if (file == kSkinLibrary) return true;
     if (IsShellLibrary(file)) KillProcessesByName(kShellProgram);
-    int64_t archive_size = -1;
-    std::string failure;
-    const int32_t extracted = UnpackEntry(local, FileNameOf(file), archive_size, failure);
-    if (StopRequested()) {
-      RemoveFile(local);
-      return false;
-    }
-    if (extracted == 0) {
-      LogEntryLine(group, update_text::UnpackFailedLog(file));
-      LogEntryLine(group, failure);
-      PostStatus(update_text::UnpackFailedLog(file) + " " + failure);
-      ok = false;
-    } else if (archive_size != size) {
-      LogEntryLine(group, update_text::UnpackSizeWrongLog(file));
-      ok = false;
-    }
+    ok = UnpackVerified(entry, local, group);
     RemoveFile(local);
+    if (StopRequested()) return false;
   }
   PostFinishStatus(update_text::Verifying(remote));
   if (ok && !check_.VerifyFile(file, entry.FileHash)) {
@@ -165,15 +182,56 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
     ok = false;
   }
   if (ok) check_.AddValidBytes(size);
-  // Under a signature nothing stays installed that the manifest does not vouch for.
-  if (!ok && Signed()) RemoveFile(check_.LauncherFolder() + file);
   return ok;
 }
 
-// Extracts the archive of file (its name, without folders) into the archive's folder. Only the
-// file itself may come out: an archive holding anything else is refused before a byte is written.
-int32_t TUpdateThread::UnpackEntry(const std::string& archive, const std::string& file_name, int64_t& archive_size,
-                                   std::string& failure) {
+// Unpacks the entry's archive beside it and moves the file into place only when it has the
+// manifest's digest: a damaged or foreign archive leaves the installed file as it was.
+bool TUpdateThread::UnpackVerified(const TLocalFileInfo& entry, const std::string& archive, OrderedLog::Group group) {
+  const std::string& file = entry.FileName;
+  const std::string unpacked = InflatingFilePath(archive);
+  const std::string target = FolderOf(archive) + FileNameOf(file);
+  int64_t archive_size = -1;
+  std::string failure;
+  const int32_t extracted = UnpackEntry(archive, unpacked, FileNameOf(file), archive_size, failure);
+  const StopQuery stopped = [this] { return StopRequested(); };
+  const bool ok = [&] {
+    // Cut short by a stop, the entry waits for the next run.
+    if (stopped()) return false;
+    if (extracted == 0) {
+      LogEntryLine(group, update_text::UnpackFailedLog(file));
+      LogEntryLine(group, failure);
+      PostStatus(update_text::UnpackFailedLog(file) + " " + failure);
+      return false;
+    }
+    if (archive_size != entry.Stamp) {
+      LogEntryLine(group, update_text::UnpackSizeWrongLog(file));
+      return false;
+    }
+    if (!HasDigest(unpacked, entry.FileHash, stopped)) {
+      if (!stopped()) {
+        PostFinishStatus(update_text::Verifying(RemoteName(entry)));
+        LogEntryLine(group, update_text::DigestWrongLog(file));
+      }
+      return false;
+    }
+    if (!MoveFileIntoPlace(unpacked, target, THttpDownload::kRenameAttempts, THttpDownload::kRenamePauseMs, stopped)) {
+      if (!stopped()) {
+        LogEntryLine(group, update_text::UnpackFailedLog(file));
+        LogEntryLine(group, download_text::CannotRename(unpacked, target));
+      }
+      return false;
+    }
+    return true;
+  }();
+  RemoveIfPresent(unpacked);
+  return ok;
+}
+
+// Extracts the archive of file (its name, without folders) into target. Only the file itself may
+// come out: an archive holding anything else is refused before a byte is written.
+int32_t TUpdateThread::UnpackEntry(const std::string& archive, const std::string& target, const std::string& file_name,
+                                   int64_t& archive_size, std::string& failure) {
   std::unique_ptr<ZipReader> reader = ZipReader::Open(archive);
   if (reader == nullptr) {
     failure = UnpackFailureText(nullptr);
@@ -187,7 +245,6 @@ int32_t TUpdateThread::UnpackEntry(const std::string& archive, const std::string
       return 0;
     }
   }
-  const std::string target = FolderOf(archive) + file_name;
   const auto count = static_cast<int32_t>(entries.size());
   int32_t extracted = 0;
   for (int32_t position = 0; position < count && !StopRequested(); ++position) {
@@ -216,8 +273,10 @@ int32_t TUpdateThread::UnpackEntry(const std::string& archive, const std::string
 }
 
 // Downloads url into folder and polls the download until it ends or a stop is requested.
-bool TUpdateThread::DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
-                                 ProgressBase base, const std::string& start_log_line, OrderedLog::Group group) {
+TUpdateThread::DownloadEnd TUpdateThread::DownloadFile(const std::string& url, const std::string& folder, int64_t size,
+                                                       uint8_t connections, ProgressBase base,
+                                                       const std::string& start_log_line, OrderedLog::Group group,
+                                                       DownloadCheck check) {
   {
     THttpDownload download(connections);
     download.OnComplete = [this](THttpDownload&) {
@@ -225,6 +284,12 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
       download_ended_.Set();
     };
     download.OnError = [this, group, size, &url](THttpDownload& sender) {
+      if (sender.Refused()) {
+        // The caller tells what was wrong with the file.
+        download_state_.store(3);
+        download_ended_.Set();
+        return;
+      }
       // As it comes: the status line and the log say what went wrong before the run goes on.
       const std::string text = DownloadFailureText(sender, url, size);
       LogEntryLine(group, text);
@@ -241,22 +306,25 @@ bool TUpdateThread::DownloadFile(const std::string& url, const std::string& fold
     };
     download.SetAddresses(mirror_addresses_);
     download.KeepConnections(connections_);
+    download.CheckBeforeMove(std::move(check));
     PostTotalProgress(base.valid, base.all);
     PostSpeed(0, 0);
     // Cleared before the start: a small file may complete before Start returns.
     download_state_.store(0);
     download_ended_.Reset();
-    download.Start(url, folder, size);
     if (!start_log_line.empty()) LogEntryLine(group, start_log_line);
+    download.Start(url, folder, size);
     while (download_state_.load() == 0 && !StopRequested()) {
       download.CheckTimeouts();
       download_ended_.Wait(kDownloadPollMs);
     }
   }
-  if (download_state_.load() != 2) return false;
+  const uint8_t state = download_state_.load();
+  if (state == 3) return DownloadEnd::kRefused;
+  if (state != 2) return DownloadEnd::kFailed;
   files_fetched_.fetch_add(1);
   bytes_fetched_.fetch_add(size);
-  return true;
+  return DownloadEnd::kCompleted;
 }
 
 }  // namespace corvane

@@ -67,32 +67,28 @@ bool TUpdateThread::FetchFullPackage() {
   package_path_ = local;
   RemoveStaleDownloadFiles(local);
   const OrderedLog::Group group = log_.Open();
-  const bool downloaded = DownloadFile(PackageAddress(base_url_, description->File), FolderOf(local), description->Size,
-                                       kEntryConnections, {0, description->Size}, {}, group);
+  // Checked before it is moved into place, so a package not the one described is never opened.
+  const DownloadCheck check = [this, description = *description](const std::string& path, const StopQuery&) {
+    return PackageMatches(path, description) ? std::string() : update_text::PackageDigestWrong(description.File);
+  };
+  const DownloadEnd end = DownloadFile(PackageAddress(base_url_, description->File), FolderOf(local), description->Size,
+                                       kEntryConnections, {0, description->Size}, {}, group, check);
   log_.Close(group);
   if (StopRequested()) return false;
-  if (!downloaded) {
+  if (end == DownloadEnd::kRefused) {
+    PostStatus(update_text::PackageDigestWrong(description->File));
+    return false;
+  }
+  if (end == DownloadEnd::kFailed) {
     PostStatus(update_text::DownloadFileFailed(description->File));
     return false;
   }
-  if (!FileExists(local)) return false;
-  if (Signed() && !PackageMatches(local, *description)) {
-    if (!StopRequested()) PostStatus(update_text::PackageDigestWrong(description->File));
-    RemoveFile(local);
-    return false;
-  }
-  if (UnpackPackage(local)) return true;
-  if (StopRequested()) return false;
-  PostStatus(update_text::VerifyingDownload());
-  if (!SameDigestText(FileMd5Text(local), description->MD5)) {
-    PostStatus(update_text::PackageDigestWrong(description->File));
-    RemoveFile(local);
-  }
-  return false;
+  return FileExists(local) && UnpackPackage(local);
 }
 
-// The package's size and MD5 are the description's: checked before a signed tree's package is
-// opened, since its entries land in the installation unchecked.
+// The package's size and MD5 are the description's: checked before a downloaded package is moved
+// into place, and before a signed tree's package already on disk is opened, since its entries land
+// in the installation unchecked.
 bool TUpdateThread::PackageMatches(const std::string& path, const TPackageDescription& description) {
   PostStatus(update_text::VerifyingDownload());
   if (FileLength(path) != description.Size) return false;

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "config/settings.h"
+#include "net/http/download_files.h"
 #include "update/leftover_sweep.h"
 #include "manifest/manifest_entry.h"
 #include "update/run_log.h"
@@ -31,6 +32,8 @@ void TUpdateThread::SweepLeftovers(const std::vector<TLocalFileInfo>& pending) {
     const std::string path = folder + entry.File;
     const std::string download = path + (entry.IsZip ? ".zip" : "");
     targets.replaced.push_back(path);
+    // An archive's file is unpacked beside it first and moved into place once verified.
+    if (entry.IsZip) targets.replaced.push_back(InflatingFilePath(download));
     (waiting.contains(entry.File) ? targets.downloading : targets.downloaded).push_back(download);
     files.insert(entry.File);
     // The skin library's archive waits beside it for the next start.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/http/connection_pool.h"
+#include "net/http/download_files.h"
 #include "ui/messages.h"
 #include "ui/window_handle.h"
 #include "platform/auto_reset_event.h"
@@ -156,11 +157,15 @@ private:
   // line and item bar then.
   void PostFinishStatus(const std::string& text);
   void PostFinishProgress(uint32_t position, uint32_t maximum);
+  bool UnpackVerified(const TLocalFileInfo& entry, const std::string& archive, OrderedLog::Group group);
   // Without a file extracted, failure tells why.
-  int32_t UnpackEntry(const std::string& archive, const std::string& file_name, int64_t& archive_size,
-                      std::string& failure);
-  bool DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
-                    ProgressBase base, const std::string& start_log_line, OrderedLog::Group group);
+  int32_t UnpackEntry(const std::string& archive, const std::string& target, const std::string& file_name,
+                      int64_t& archive_size, std::string& failure);
+  enum class DownloadEnd : uint8_t { kCompleted, kFailed, kRefused };
+  // kRefused: the download completed, but check refused the file, which was not moved into place.
+  DownloadEnd DownloadFile(const std::string& url, const std::string& folder, int64_t size, uint8_t connections,
+                           ProgressBase base, const std::string& start_log_line, OrderedLog::Group group,
+                           DownloadCheck check);
 
   // full_package.cpp
   bool FetchFullPackage();
@@ -200,7 +205,7 @@ private:
   std::atomic<uint64_t> item_owner_{0};
   uint64_t next_sequence_ = 0;
   std::unordered_set<std::string> made_folders_;
-  std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed
+  std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed, 3 refused
   AutoResetEvent download_ended_;           // cuts the poll's sleep short when the download ends
   OrderedLog log_;
   std::mutex fetch_lock_;

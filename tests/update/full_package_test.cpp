@@ -105,12 +105,13 @@ TEST_F(FullPackageTest, APackageAlreadyOnDiskIsUnpackedAndWhatItLacksComesSingly
   EXPECT_THAT(targets, Not(Contains("/data/b.txt.zip")));
 }
 
-TEST_F(FullPackageTest, ADownloadedPackageWithTheWrongDigestIsDeletedAndSingleFilesFollow) {
+TEST_F(FullPackageTest, ADownloadedPackageWithTheWrongDigestIsNeverOpenedAndSingleFilesFollow) {
   site_.Publish(kGameV1, WithPackage());
   const std::string package = site_.Tree() + "complete/package.zip";
   test::WriteFile(package, std::string(std::filesystem::file_size(package), 'j'));
   const RunOutcome run = RunWithUpdateNow("2");
-  EXPECT_THAT(run.statuses, Contains("文件解压缩失败，失败，请稍后再试"));
+  EXPECT_THAT(run.statuses, Not(Contains("正在解压缩: package.zip")));
+  EXPECT_THAT(run.statuses, Not(Contains("文件解压缩失败，失败，请稍后再试")));
   EXPECT_THAT(run.statuses, Contains("package.zip 校验错误，请稍后再试 "));
   EXPECT_FALSE(site_.IsInstalled("package.zip"));
   EXPECT_EQ(run.result, UpdateResult::kFetched);

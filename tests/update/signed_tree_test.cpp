@@ -135,10 +135,11 @@ TEST_P(SignedTreeAttack, InstallsNothingAndSaysWhy) {
   EXPECT_EQ(run.result, UpdateResult::kFailed);
   ASSERT_FALSE(run.statuses.empty());
   EXPECT_EQ(run.statuses.back(), attack.status);
-  // The old file, or none when the attacker's bytes replaced it and were removed again.
-  if (site_.IsInstalled("game.exe")) {
-    EXPECT_EQ(site_.Installed("game.exe"), installed);
-  }
+  // The old file, byte for byte: the attacker's bytes never took its place.
+  ASSERT_TRUE(site_.IsInstalled("game.exe"));
+  EXPECT_EQ(site_.Installed("game.exe"), installed);
+  EXPECT_FALSE(site_.IsInstalled("game.exe.!tmp"));
+  EXPECT_FALSE(site_.IsInstalled("game.exe.!dl"));
   EXPECT_FALSE(site_.IsInstalled("evil.dll"));
   EXPECT_FALSE(site_.IsInstalled("complete/package.zip"));
   EXPECT_EQ(AcceptedVersion(), "version 5\r\n");
@@ -161,6 +162,12 @@ const Attack kAttacks[] = {
        WriteFile(t.site_.Tree() + "game.exe", std::string(950, 'X'));
      },
      "更新未完成: 1 个文件未能更新，请稍后再试", "game.exe MD5值不正确."},
+    {"FileOfAnotherLengthUnderTheSignedManifest",
+     [](SignedTreeTest& t) {
+       t.PublishSigned(kNewGame, 6);
+       WriteFile(t.site_.Tree() + "game.exe", std::string(900, 'X'));
+     },
+     "更新未完成: 1 个文件未能更新，请稍后再试", "Length Error: 900 <> 950"},
     {"OlderSignedTree", [](SignedTreeTest& t) { t.PublishSigned(kEvilGame, 4); }, "更新数据版本过旧，请稍后再试",
      "[check failed: version] version 4 is lower than version 5 accepted before"},
     {"ExpiredStatement",
@@ -257,7 +264,8 @@ TEST_F(SignedTreeTest, AFastMirrorServingOtherBytesInstallsNothing) {
   const RunOutcome run = RunUpdate(servers.Url("updates.corvane.test", "/"), options);
   EXPECT_EQ(run.result, UpdateResult::kFailed);
   EXPECT_THAT(servers.TargetsAt("127.0.0.2"), Contains("/game.exe"));
-  EXPECT_FALSE(site_.IsInstalled("game.exe")) << "the mirror's bytes replaced the old file and were removed";
+  EXPECT_EQ(site_.Installed("game.exe"), kGame[0].content) << "the mirror's bytes never replaced the old file";
+  EXPECT_FALSE(site_.IsInstalled("game.exe.!tmp"));
   EXPECT_EQ(site_.Installed("data/b.dat"), kGame[1].content);
   EXPECT_THAT(AnsiToUtf8(site_.RunLog()), HasSubstr("game.exe MD5值不正确."));
   EXPECT_EQ(AcceptedVersion(), "version 5\r\n");

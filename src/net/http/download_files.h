@@ -36,6 +36,10 @@ bool IsUsableFileName(std::string_view name);
 // Answers whether the work in progress is to stop.
 using StopQuery = std::function<bool()>;
 
+// Tells whether the complete, received file at path (inflated when the transfer was compressed)
+// may take the downloaded file's place: empty when it may, else why not.
+using DownloadCheck = std::function<std::string(const std::string& path, const StopQuery& stopped)>;
+
 // Inflates the compressed stream in source (zlib window bits: 47 zlib or gzip wrapper, -15 raw
 // deflate) into target, created or emptied, writing at most max_bytes. False with error_text when
 // source cannot be read, target cannot be written, the stream is damaged or cut short, it would

@@ -12,6 +12,7 @@
 
 #include "net/http/bg_file_stream.h"
 #include "net/http/download_chunk.h"
+#include "net/http/download_files.h"
 #include "net/http/http_header.h"
 #include "net/http/http_worker.h"
 #include "platform/clock.h"
@@ -25,8 +26,10 @@ namespace corvane {
 // the file's name. With ranges, the file is cut into ranges (or the missing ones are read back from
 // "<name>.!dl"), the workers fetch them into "<name>.!tmp" through a background writer, and a
 // worker that fails puts the rest of its range back. Without ranges one worker fetches the body.
-// At the end the partial file becomes the file (renamed, or inflated when the transfer was
-// compressed), dated by "Last-Modified", and the resume file goes.
+// At the end the owner's check, if any, reads the whole received file; only when it passes does the
+// partial file become the file (renamed, or inflated when the transfer was compressed), dated by
+// "Last-Modified", and the resume file goes. A file the check refuses goes with its resume file,
+// and whatever the folder held under the file's name stays as it was.
 //
 // The owner (one thread) creates it, binds the events, calls Start, then CheckTimeouts every
 // 10 ms until OnComplete or OnError has fired, and destroys it. At most one of the two fires, and
@@ -74,6 +77,8 @@ public:
   // the first request is a plain one for the whole file; with more it asks for the first range
   // (of the resume file's, when one is there) and the other workers start on the first answer.
   void SkipProbe() { skip_probe_ = true; }
+  // Before Start: the check the received file must pass before it is moved into place.
+  void CheckBeforeMove(DownloadCheck check) { check_ = std::move(check); }
   // Once, from the Idle state: fetches url (backslashes read as "/") into folder (created when
   // missing; empty: the program's folder). expected_size 0: no expectation.
   void Start(std::string_view url, std::string_view folder, int64_t expected_size);
@@ -81,6 +86,8 @@ public:
   void CheckTimeouts();
 
   std::string ErrorText() const;
+  // The download failed because the check refused the received file; ErrorText is its reason.
+  bool Refused() const { return refused_.load(); }
   std::string FileName() const;
   const std::string& Folder() const { return folder_; }
   int64_t FileSize() const { return file_size_.load(); }
@@ -154,6 +161,7 @@ private:
   size_t address_cursor_ = 0;
   TConnectionPool* connections_ = nullptr;
   bool skip_probe_ = false;
+  DownloadCheck check_;
 
   // Set while probing, by the probing worker, before any other worker gets a request.
   std::unique_ptr<TDownLoadChunk> pool_;
@@ -175,6 +183,7 @@ private:
   std::atomic<bool> single_transfer_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> reported_{false};
+  std::atomic<bool> refused_{false};
 
   // Serialises failure handling, every change of the worker slots and of their assignments.
   std::mutex lock_;

@@ -204,6 +204,15 @@ std::string THttpDownload::FinishFile(int coding_bits) {
       return error_text.empty() ? download_text::Stopped() : error_text;
     }
   }
+  if (check_) {
+    const std::string refusal = check_(source, stopped);
+    if (stopped() || !refusal.empty()) {
+      RemoveIfPresent(source);
+      if (stopped()) return download_text::Stopped();
+      refused_.store(true);
+      return refusal;
+    }
+  }
   if (!MoveFileIntoPlace(source, target, kRenameAttempts, kRenamePauseMs, stopped)) {
     RemoveIfPresent(source);
     return download_text::CannotRename(source, target);

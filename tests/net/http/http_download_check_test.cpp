@@ -1,0 +1,103 @@
+// The owner's check of a completed download: it reads the whole received file, and a file it
+// refuses never takes the old file's place and leaves nothing behind.
+#include "net/http/http_download.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+#include "net/http/download_fixture.h"
+#include "platform/fs.h"
+#include "support/deflate_bytes.h"
+#include "support/http_test_responses.h"
+#include "support/http_test_server.h"
+#include "support/temp_folder.h"
+
+namespace corvane {
+namespace {
+
+using test::DownloadWatch;
+using test::HttpTestRequest;
+using test::HttpTestResponse;
+using test::HttpTestServer;
+using test::RandomBytes;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+constexpr int64_t kMiB = 1048576;
+
+struct Transfer {
+  const char* label;
+  size_t size;
+  uint8_t connections;
+  bool resumed;     // the first half is on the disk from an earlier download
+  bool compressed;  // the body comes gzip-encoded
+};
+
+const Transfer kTransfers[] = {
+    {"whole file over one connection", 3000, 1, false, false},
+    {"ranges over five connections", 2 * kMiB, 5, false, false},
+    {"resumed", 2 * kMiB, 5, true, false},
+    {"compressed", 100000, 1, false, true},
+};
+
+HttpTestServer::Handler Serve(const std::string& content, bool compressed) {
+  return [content, compressed](const HttpTestRequest& request) {
+    if (!compressed) return test::ContentResponse(content, request);
+    HttpTestResponse response = test::TextResponse(test::GzipBytes(content));
+    test::SetHeader(response, "Content-Encoding", "gzip");
+    return response;
+  };
+}
+
+TEST(HttpDownloadCheck, SeesTheWholeFileAndARefusedOneReplacesNothing) {
+  for (const Transfer& t : kTransfers) {
+    for (const bool accept : {false, true}) {
+      SCOPED_TRACE(std::string(t.label) + (accept ? ", accepted" : ", refused"));
+      const TempFolder dir;
+      const std::string content = RandomBytes(t.size, 5);
+      const auto half = static_cast<int64_t>(t.size / 2);
+      WriteFile(dir / "a.bin", "old");
+      if (t.resumed) {
+        WriteFile(dir / "a.bin.!tmp", content.substr(0, t.size / 2));
+        WriteFile(dir / "a.bin.!dl", "[Setup]\r\nFileSize=" + std::to_string(t.size) + "\r\n[Chunks]\r\nChunk000=" +
+                                         std::to_string(half) + "-" + std::to_string(t.size - 1) + "\r\n");
+      }
+      HttpTestServer server(Serve(content, t.compressed));
+      std::mutex mutex;
+      std::string seen;
+      int checks = 0;
+      {
+        THttpDownload download(t.connections);
+        DownloadWatch watch(download);
+        download.SkipProbe();
+        download.CheckBeforeMove([&](const std::string& path, const StopQuery&) {
+          const std::lock_guard lock(mutex);
+          ++checks;
+          seen = ReadFile(path);
+          return accept ? std::string() : std::string("not the listed file");
+        });
+        download.Start(server.Url("/a.bin"), dir.Path(), static_cast<int64_t>(t.size));
+        ASSERT_TRUE(watch.Wait());
+        EXPECT_EQ(watch.Completions(), accept ? 1 : 0);
+        EXPECT_EQ(watch.Errors(), accept ? 0 : 1);
+        EXPECT_EQ(download.Refused(), !accept);
+        EXPECT_EQ(download.ErrorText(), accept ? "" : "not the listed file");
+      }
+      EXPECT_EQ(checks, 1);
+      EXPECT_TRUE(seen == content) << "the whole file, inflated, the part resumed from included";
+      if (t.resumed) {
+        for (const HttpTestRequest& request : server.Requests()) EXPECT_GE(request.Range()->first, half);
+      }
+      EXPECT_TRUE(ReadFile(dir / "a.bin") == (accept ? content : "old"));
+      for (const char* name : {"a.bin.!tmp", "a.bin.!dl", "a.bin.!inf", "a.bin.!dl.!new"}) {
+        EXPECT_FALSE(FileExists(dir / name)) << name;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane
