@@ -17,6 +17,12 @@
 namespace corvane {
 namespace {
 
+#ifdef _WIN32
+constexpr char kChildProgram[] = "download_child.exe";
+#else
+constexpr char kChildProgram[] = "download_child";
+#endif
+
 using test::DownloadWatch;
 using test::RandomBytes;
 using test::HttpTestRequest;
@@ -47,7 +53,7 @@ TEST(HttpDownloadCrash, AKilledDownloadResumesFromItsLastRecord) {
     return response;
   });
   const TempFolder dir;
-  ChildProcess child = StartProgram(ProgramFolder() + "download_child",
+  ChildProcess child = StartProgram(ProgramFolder() + kChildProgram,
                                     "\"" + server.Url("/a.bin") + "\" \"" + dir.Path() + "\" " + std::to_string(kConnections));
   ASSERT_TRUE(child.Started());
   // Four seconds of transfer: more than two seconds' worth and what is in flight.

@@ -303,6 +303,9 @@ TEST(HttpDownloadFaults, ABrokenTransferWithoutRangesIsReported) {
 // A write that fails for want of space says so at once, names the partial file, and leaves no
 // record that would claim what never reached the disk.
 TEST(HttpDownloadFaults, AFullDiskIsReportedWithTheFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that refuses every write as a full disk (/dev/full)";
+#endif
   const TempFolder dir;
   const std::string content = RandomBytes(2 * kMiB);
   HttpTestServer server(ServeContent(content));
