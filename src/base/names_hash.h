@@ -44,27 +44,30 @@ public:
   // Takes the item and puts it last in the insertion order. When an item of an equal name is in
   // the table already, nothing changes, the caller keeps item, and the result is false.
   bool Add(std::string_view name, std::unique_ptr<Item>&& item) {
-    Bucket& bucket = BucketOf(name);
-    if (FindIn(bucket, name) != bucket.end()) return false;
+    const uint32_t hash = hasher_(name);
+    Bucket& bucket = BucketOf(hash);
+    if (FindIn(bucket, hash, name) != bucket.end()) return false;
     order_.push_back(Entry{std::string(name), std::move(item)});
-    bucket.push_back(std::prev(order_.end()));
+    bucket.push_back(Slot{hash, std::prev(order_.end())});
     return true;
   }
 
   // The item of that name, or nullptr.
   Item* Find(std::string_view name) const {
-    const Bucket& bucket = BucketOf(name);
-    const auto found = FindIn(bucket, name);
-    return found == bucket.end() ? nullptr : (*found)->item.get();
+    const uint32_t hash = hasher_(name);
+    const Bucket& bucket = BucketOf(hash);
+    const auto found = FindIn(bucket, hash, name);
+    return found == bucket.end() ? nullptr : found->position->item.get();
   }
 
   // Takes the item out of the table, tells OnDelete and frees it; false when it is absent. A
   // cursor standing on it moves to the following item.
   bool Remove(std::string_view name) {
-    Bucket& bucket = BucketOf(name);
-    const auto found = FindIn(bucket, name);
+    const uint32_t hash = hasher_(name);
+    Bucket& bucket = BucketOf(hash);
+    const auto found = FindIn(bucket, hash, name);
     if (found == bucket.end()) return false;
-    const Position position = *found;
+    const Position position = found->position;
     bucket.erase(found);
     if (cursor_ == position) cursor_ = std::next(position);
     Entry entry = std::move(*position);
@@ -105,14 +108,21 @@ private:
   };
   using Order = std::list<Entry>;
   using Position = typename Order::iterator;
-  using Bucket = std::vector<Position>;
+  // The name's full hash beside its place: names of another hash are passed over without
+  // reading them.
+  struct Slot {
+    uint32_t hash;
+    Position position;
+  };
+  using Bucket = std::vector<Slot>;
 
-  Bucket& BucketOf(std::string_view name) { return buckets_[hasher_(name) % buckets_.size()]; }
-  const Bucket& BucketOf(std::string_view name) const { return buckets_[hasher_(name) % buckets_.size()]; }
+  Bucket& BucketOf(uint32_t hash) { return buckets_[hash % buckets_.size()]; }
+  const Bucket& BucketOf(uint32_t hash) const { return buckets_[hash % buckets_.size()]; }
 
   template <typename AnyBucket>
-  static auto FindIn(AnyBucket& bucket, std::string_view name) {
-    return std::find_if(bucket.begin(), bucket.end(), [&](Position p) { return SameTextAscii(p->name, name); });
+  static auto FindIn(AnyBucket& bucket, uint32_t hash, std::string_view name) {
+    return std::find_if(bucket.begin(), bucket.end(),
+                        [&](const Slot& slot) { return slot.hash == hash && SameTextAscii(slot.position->name, name); });
   }
 
   void Notify(Entry& entry) {

@@ -13,6 +13,12 @@ namespace {
 
 enum class Role { kDownloading, kDownloaded };
 
+// In the downloader's temporaries (".!tmp", ".!dl", ".!dl.!new", ".!inf") and in replacement
+// files (".!~").
+constexpr std::string_view kLeftoverMark = ".!";
+// A spent archive is named after its file with this.
+constexpr std::string_view kArchiveSuffix = ".zip";
+
 struct FolderTargets {
   std::set<std::string> replaced;
   std::map<std::string, Role> downloads;
@@ -24,9 +30,9 @@ using Folders = std::map<std::string, FolderTargets>;
 // The downloader's temporaries, longest first so that a record being replaced is not taken for
 // a record.
 std::string_view DownloadBase(std::string_view name) {
-  const std::string record_suffix = ResumeFilePath("");
-  const std::string suffixes[] = {RecordReplacementPath(record_suffix), PartialFilePath(""), record_suffix,
-                                  InflatingFilePath("")};
+  static const std::string record_suffix = ResumeFilePath("");
+  static const std::string suffixes[] = {RecordReplacementPath(record_suffix), PartialFilePath(""), record_suffix,
+                                         InflatingFilePath("")};
   for (const std::string& suffix : suffixes) {
     if (name.size() > suffix.size() && name.ends_with(suffix)) return name.substr(0, name.size() - suffix.size());
   }
@@ -48,10 +54,13 @@ bool AbandonedReplacement(const std::string& name, const std::set<std::string>& 
 void SweepFolder(const std::string& folder, const FolderTargets& targets) {
   std::map<std::string, Role> found;
   for (const std::string& name : FileNamesIn(folder)) {
-    if (targets.spent.contains(name) || AbandonedReplacement(name, targets.replaced)) {
+    // Apart from spent archives, every name the engine leaves behind has this mark in it.
+    const bool marked = name.find(kLeftoverMark) != std::string::npos;
+    if (targets.spent.contains(name) || (marked && AbandonedReplacement(name, targets.replaced))) {
       RemoveIfPresent(folder + name);
       continue;
     }
+    if (!marked) continue;
     const std::string base(DownloadBase(name));
     if (const auto download = targets.downloads.find(base); !base.empty() && download != targets.downloads.end()) {
       found.emplace(base, download->second);
@@ -81,6 +90,15 @@ void RemoveLeftovers(const LeftoverTargets& targets) {
   for (const std::string& path : targets.downloading) In(folders, path).downloads[FileNameOf(path)] = Role::kDownloading;
   for (const std::string& path : targets.spent) In(folders, path).spent.insert(FileNameOf(path));
   for (const auto& [folder, folder_targets] : folders) SweepFolder(folder, folder_targets);
+}
+
+bool LeftoversMayBeIn(const std::set<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    for (const std::string& name : FileNamesIn(folder)) {
+      if (name.find(kLeftoverMark) != std::string::npos || name.ends_with(kArchiveSuffix)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace corvane

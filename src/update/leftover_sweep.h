@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,9 @@ struct LeftoverTargets {
 // Removes what killed, failed or stopped runs left beside the targets, and nothing else: only
 // the names the engine makes, and only for these files. Reads each folder once.
 void RemoveLeftovers(const LeftoverTargets& targets);
+
+// Whether any of these folders holds a name that RemoveLeftovers might remove (one with a
+// leftover's mark, or an archive's). False means that a sweep of targets in them removes nothing.
+bool LeftoversMayBeIn(const std::set<std::string>& folders);
 
 }  // namespace corvane

@@ -42,7 +42,7 @@ TUpdateThread::ManifestSearch TUpdateThread::FetchFromCandidates(const std::vect
 }
 
 TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::string& address) {
-  const FetchedDocument fetched = FetchDocument(ManifestAddress(base_url_, manifest_name_), address);
+  FetchedDocument fetched = FetchDocument(ManifestAddress(base_url_, manifest_name_), address);
   if (StopRequested()) return ManifestOutcome::kRefused;
   if (!fetched.ok) {
     DebugOutput(address + ": " + fetched.reason);
@@ -52,7 +52,7 @@ TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::strin
   // Before the body is even read as JSON: only what the operator signed counts.
   if (Signed() && !StatementVouchesFor(fetched.body, address)) return ManifestOutcome::kRefused;
   manifest_digest_ = Md5Text(fetched.body);
-  const std::unique_ptr<TJsonBase> root = TJson::ParseDocument(fetched.body);
+  std::unique_ptr<TJsonBase> root = TJson::ParseDocument(fetched.body);
   const ManifestCheck check = CheckManifest(root.get());
   switch (check.verdict) {
     case ManifestVerdict::kValid:
@@ -66,7 +66,7 @@ TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::strin
       Failed(update_text::ManifestInvalid(check.problem));
       return ManifestOutcome::kEnded;
   }
-  if (!check_.StoreLocalManifest(fetched.body)) {
+  if (!check_.StoreLocalManifest(std::move(fetched.body), std::move(root))) {
     Failed(update_text::ManifestNotStored());
     return ManifestOutcome::kEnded;
   }

@@ -2,7 +2,9 @@
 #include <set>
 
 #include "config/settings.h"
+#include "json/json_object.h"
 #include "net/http/download_files.h"
+#include "platform/fs.h"
 #include "update/leftover_sweep.h"
 #include "manifest/manifest_entry.h"
 #include "update/run_log.h"
@@ -11,15 +13,43 @@
 
 namespace corvane {
 
+// The files the run writes itself, besides the manifest's.
+std::vector<std::string> TUpdateThread::OwnFiles() const {
+  const std::string& folder = check_.LauncherFolder();
+  std::vector<std::string> files;
+  for (const std::string_view own : {kRunLogName, kLocalManifestName, kGameClientIniName}) {
+    files.push_back(folder + std::string(own));
+  }
+  files.push_back(folder + check_.RecordFileName());
+  return files;
+}
+
+// The folders that SweepLeftovers reads: those of the run's own files and of every file of the
+// manifest.
+std::set<std::string> TUpdateThread::FoldersOfTargets() const {
+  std::set<std::string> folders;
+  for (const std::string& own : OwnFiles()) folders.insert(FolderOf(own));
+  const TJsonList* manifest = check_.Manifest();
+  const int32_t count = manifest ? manifest->ElementCount() : 0;
+  std::string last;
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string file = JsonAs<TJsonObject>(manifest->ElementAt(i))->TextByName("File");
+    if (!IsSafeRelativePath(file)) continue;
+    // Files of one folder mostly follow each other.
+    std::string folder = FolderOf(check_.LauncherFolder() + file);
+    if (folder != last) folders.insert(last = std::move(folder));
+  }
+  return folders;
+}
+
 // The run's own files and every file of the manifest; the entries in pending are still to be
 // downloaded, the others are in place.
 void TUpdateThread::SweepLeftovers(const std::vector<TLocalFileInfo>& pending) {
+  // Usually nothing is left: one look at every folder tells so before the targets are gathered.
+  if (!LeftoversMayBeIn(FoldersOfTargets())) return;
   const std::string& folder = check_.LauncherFolder();
   LeftoverTargets targets;
-  for (const std::string_view own : {kRunLogName, kLocalManifestName, kGameClientIniName}) {
-    targets.replaced.push_back(folder + std::string(own));
-  }
-  targets.replaced.push_back(folder + check_.RecordFileName());
+  for (const std::string& own : OwnFiles()) targets.replaced.push_back(own);
   std::set<std::string> waiting;
   for (const TLocalFileInfo& entry : pending) waiting.insert(entry.FileName);
   std::set<std::string> files;

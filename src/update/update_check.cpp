@@ -31,10 +31,9 @@ std::string WithFinalSeparator(std::string folder) {
 
 // Stamps have two-second steps: a file changed within two seconds of its verification can keep
 // its stamp. Only a file last written clearly before its record was can rest on the record.
-bool ClearlyOlder(const std::string& path, std::optional<uint64_t> record_written) {
+bool ClearlyOlder(uint64_t file_written, std::optional<uint64_t> record_written) {
   constexpr uint64_t kTwoSeconds = 20'000'000;  // in 100-ns units
-  const std::optional<uint64_t> file_written = FileLastWriteTime(path);
-  return record_written && file_written && *file_written + kTwoSeconds <= *record_written;
+  return record_written && file_written + kTwoSeconds <= *record_written;
 }
 
 bool EnsureFolderOf(const std::string& path) {
@@ -63,13 +62,25 @@ void TUpdateCheck::AddValidBytes(int64_t size) {
 }
 
 bool TUpdateCheck::StoreLocalManifest(std::string_view body) {
+  stored_body_.clear();
+  stored_tree_.reset();
   const std::string path = PathOf(kLocalManifestName);
   return EnsureFolderOf(path) && ReplaceFileContent(path, body);
+}
+
+bool TUpdateCheck::StoreLocalManifest(std::string body, std::unique_ptr<TJsonBase> parsed) {
+  if (!StoreLocalManifest(std::string_view(body))) return false;
+  stored_body_ = std::move(body);
+  stored_tree_ = std::move(parsed);
+  return true;
 }
 
 bool TUpdateCheck::LoadLocalManifest() {
   manifest_list_ = nullptr;
   manifest_.reset();
+  std::string stored_body = std::move(stored_body_);
+  std::unique_ptr<TJsonBase> stored_tree = std::move(stored_tree_);
+  stored_body_.clear();
   const std::string path = PathOf(kLocalManifestName);
   if (!FileExists(path)) return false;
   std::string error_text;
@@ -78,7 +89,9 @@ bool TUpdateCheck::LoadLocalManifest() {
     host_.LogLine("LoadUpdateJson: " + error_text);
     return false;
   }
-  std::unique_ptr<TJsonBase> root = TJson::ParseDocument(*text);
+  // The same bytes parse to the same tree.
+  std::unique_ptr<TJsonBase> root = stored_tree && *text == stored_body ? std::move(stored_tree)
+                                                                        : TJson::ParseDocument(*text);
   if (!root || root->KindOf() != JsonKind::jsList || root->ElementCount() < 1) return false;
   manifest_ = std::move(root);
   manifest_list_ = static_cast<const TJsonList*>(manifest_.get());
@@ -95,27 +108,30 @@ void TUpdateCheck::LoadRecords() {
   const std::optional<std::string> text = ReadFileText(record_path, kMaxRecordFileBytes, error_text);
   if (!text) return;
   ForEachLine(*text, [this, written](std::string_view line) {
-    std::optional<TLocalFileInfo> record = ParseRecordLine(line);
-    // Unsafe names cannot match an accepted entry; the first record of a name wins.
-    if (!record || !IsSafeRelativePath(record->FileName) || records_.Find(record->FileName)) return;
-    const std::string path = PathOf(record->FileName);
-    // One look at the file in the usual case: -1 is either no file or a date beyond MS-DOS stamps.
-    const int32_t stamp = FileModificationStamp(path);
-    if (stamp != -1 || FileExists(path)) {
-      if (stamp != record->Stamp || !ClearlyOlder(path, written)) {
-        record->FileHash = Digest(path);
-        // Cut short by a stop: the record goes, and the next run digests the file.
-        if (host_.StopRequested()) {
-          records_changed_ = true;
-          return;
-        }
-        record->Stamp = stamp;
-        records_changed_ = true;
+    std::optional<TLocalFileInfo> parsed = ParseRecordLine(line);
+    // Unsafe names cannot match an accepted entry.
+    if (!parsed || !IsSafeRelativePath(parsed->FileName)) return;
+    auto added = std::make_unique<TRecord>(TRecord{std::move(*parsed)});
+    TRecord& record = *added;
+    // The first record of a name wins.
+    if (!records_.Add(record.FileName, std::move(added))) return;
+    const std::string path = PathOf(record.FileName);
+    // One look at the file tells whether it is there, its stamp and its write time.
+    const std::optional<FileLook> look = LookAtFile(path);
+    if (!look) return;
+    if (look->stamp != record.Stamp || !ClearlyOlder(look->last_write, written)) {
+      record.FileHash = Digest(path);
+      records_changed_ = true;
+      // Cut short by a stop: the record goes, and the next run digests the file.
+      if (host_.StopRequested()) {
+        records_.Remove(std::string(record.FileName));
+        return;
       }
+      record.Stamp = look->stamp;
     }
-    const std::string name = record->FileName;
-    records_.Add(name, std::make_unique<TLocalFileInfo>(std::move(*record)));
+    record.seen_at_load = true;
   });
+  load_looks_current_ = true;
 }
 
 ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
@@ -144,6 +160,7 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
         break;
     }
   }
+  load_looks_current_ = false;
   host_.PostTotalProgress(ValidBytes(), all_bytes_);
   return DecideScan(ValidBytes(), all_bytes_, need_bytes);
 }
@@ -154,26 +171,33 @@ TUpdateCheck::EntryState TUpdateCheck::CheckEntry(const TManifestEntry& entry) {
     return EntryState::Refused;
   }
   const std::string path = PathOf(entry.File);
-  if (!FileExists(path)) {
-    records_.Remove(entry.File);
-    records_changed_ = true;
-    // Nothing to download for an empty file: the byte counters would never ask for it.
-    return entry.Size == 0 && RestoreEmptyFile(entry) ? EntryState::Valid : EntryState::ToFetch;
+  const TRecord* record = records_.Find(entry.File);
+  std::optional<FileLook> look;
+  // A file that the load of its record found in place is not looked at twice.
+  if (!record || !record->seen_at_load || !load_looks_current_) {
+    look = LookAtFile(path);
+    if (!look) {
+      records_.Remove(entry.File);
+      records_changed_ = true;
+      // Nothing to download for an empty file: the byte counters would never ask for it.
+      return entry.Size == 0 && RestoreEmptyFile(entry) ? EntryState::Valid : EntryState::ToFetch;
+    }
   }
-  if (const TLocalFileInfo* record = records_.Find(entry.File)) {
+  if (record) {
     if (SameDigest(record->FileHash, entry.Hash)) return EntryState::Valid;
     records_.Remove(entry.File);
     records_changed_ = true;
     return EntryState::ToFetch;
   }
-  return CheckFileWithoutRecord(entry, path);
+  return CheckFileWithoutRecord(entry, path, look->stamp);
 }
 
-TUpdateCheck::EntryState TUpdateCheck::CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path) {
-  // The stamp before the content: a change while digesting shows as a new stamp next time.
-  const int32_t stamp = FileModificationStamp(path);
+// stamp: taken before the content is read, so that a change while digesting shows as a new
+// stamp next time.
+TUpdateCheck::EntryState TUpdateCheck::CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path,
+                                                              int32_t stamp) {
   if (!SameDigest(Digest(path), entry.Hash)) return EntryState::ToFetch;
-  records_.Add(entry.File, std::make_unique<TLocalFileInfo>(TLocalFileInfo{entry.File, entry.Hash, stamp, false}));
+  records_.Add(entry.File, std::make_unique<TRecord>(TRecord{{entry.File, entry.Hash, stamp, false}}));
   records_changed_ = true;
   return EntryState::Valid;
 }
@@ -200,9 +224,9 @@ bool TUpdateCheck::VerifyFile(std::string_view file_name, std::string_view hash)
     return false;
   }
   const bool matches = SameDigest(digest, hash);
-  TLocalFileInfo* record = records_.Find(file_name);
+  TRecord* record = records_.Find(file_name);
   if (!record) {
-    records_.Add(file_name, std::make_unique<TLocalFileInfo>(TLocalFileInfo{std::string(file_name), digest, stamp, false}));
+    records_.Add(file_name, std::make_unique<TRecord>(TRecord{{std::string(file_name), digest, stamp, false}}));
     records_changed_ = true;
     return matches;
   }
@@ -216,7 +240,10 @@ bool TUpdateCheck::VerifyFile(std::string_view file_name, std::string_view hash)
 bool TUpdateCheck::SaveRecords() {
   std::string content;
   records_.First();
-  while (!records_.AtEnd()) content += FormatRecordLine(*records_.Next()) + "\r\n";
+  while (!records_.AtEnd()) {
+    content += FormatRecordLine(*records_.Next());
+    content += "\r\n";
+  }
   const std::string path = PathOf(record_file_name_);
   if (!EnsureFolderOf(path) || !ReplaceFileContent(path, content)) {
     host_.LogLine(Utf8ToAnsi("无法保存文件记录: ") + record_file_name_);

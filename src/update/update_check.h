@@ -23,7 +23,11 @@ inline constexpr std::string_view kLocalManifestName = "data\\update.json";
 // names, not hundreds. Which bucket holds a record is never seen outside the table.
 inline constexpr uint32_t kRecordBuckets = 16381;
 
-using TRecordTable = TNamesHash<TLocalFileInfo>;
+// A record, and whether this run's load of the records found its file in place.
+struct TRecord : TLocalFileInfo {
+  bool seen_at_load = false;
+};
+using TRecordTable = TNamesHash<TRecord>;
 
 // The state of one update run that concerns the installed files: the local manifest, the record
 // table of earlier verifications and the byte counters. Its owner (the update run) calls the
@@ -39,14 +43,21 @@ public:
 
   // Replaces the local copy of the manifest with the bytes of an accepted one, in one step.
   bool StoreLocalManifest(std::string_view body);
+  // The same for bytes already parsed: LoadLocalManifest takes parsed instead of parsing again
+  // when the local copy still holds exactly these bytes.
+  bool StoreLocalManifest(std::string body, std::unique_ptr<TJsonBase> parsed);
   // True when the local copy parses to a list of at least one element, which is kept.
   bool LoadLocalManifest();
   // Fills the record table from the record file, digesting again only files whose stamp changed
   // or that were not written clearly (two seconds) before the record file.
   void LoadRecords();
   // Checks every manifest entry; fills pending with the entries to fetch (Stamp holding the
-  // Size). Raises EInvalidCast for a malformed entry.
+  // Size). Raises EInvalidCast for a malformed entry. The first scan after LoadRecords takes the
+  // load's look at a recorded file as its own; later scans look again.
   ScanDecision ScanManifest(std::vector<TLocalFileInfo>& pending);
+  // Files may have changed since the records were loaded (the full package was unpacked): the
+  // next scan looks at every file again.
+  void FilesChanged() { load_looks_current_ = false; }
   // After a fetch: digests the file, records the result and tells whether it matches hash.
   bool VerifyFile(std::string_view file_name, std::string_view hash);
   // Replaces the record file with the table, oldest record first, in one step.
@@ -74,13 +85,17 @@ private:
   std::string PathOf(std::string_view file_name) const;
   std::string Digest(const std::string& path);
   EntryState CheckEntry(const TManifestEntry& entry);
-  EntryState CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path);
+  EntryState CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path, int32_t stamp);
   bool RestoreEmptyFile(const TManifestEntry& entry);
 
   bool records_changed_ = false;
+  bool load_looks_current_ = false;  // no file has been changed by the run since LoadRecords
   std::string launcher_folder_;
   TRecordTable records_{kRecordBuckets, SpreadNameHash};
   std::unique_ptr<TJsonBase> manifest_;
+  // What the last StoreLocalManifest wrote, parsed, until LoadLocalManifest takes it.
+  std::string stored_body_;
+  std::unique_ptr<TJsonBase> stored_tree_;
   const TJsonList* manifest_list_ = nullptr;
   std::atomic<int64_t> valid_bytes_{0};
   int64_t all_bytes_ = 0;

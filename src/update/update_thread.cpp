@@ -184,6 +184,7 @@ UpdateResult TUpdateThread::RunSteps() {
     // Whether or not the package came, the scan finds and fetches whatever is still not right,
     // so that the run's result stands for verified files.
     FetchFullPackage();
+    check_.FilesChanged();
     if (StopRequested()) return UpdateResult::kFailed;
     if (!package_refusal_.empty()) return Failed(package_refusal_);
     update_now_ = 1;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -124,6 +125,8 @@ private:
 
   // run_leftovers.cpp
   void SweepLeftovers(const std::vector<TLocalFileInfo>& pending);
+  std::vector<std::string> OwnFiles() const;
+  std::set<std::string> FoldersOfTargets() const;
 
   // fetch_passes.cpp
   struct EntryDownload;  // entry_download.h

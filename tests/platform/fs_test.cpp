@@ -103,6 +103,26 @@ TEST(Files, LastWriteTimeRoundTripsInFileTimeUnits) {
   EXPECT_FALSE(FileLastWriteTime(dir / "missing").has_value());
 }
 
+// One look gives what the stamp and the last-write time give apart, and nothing for no file.
+TEST(Files, LookAtFileAgreesWithStampAndLastWriteTime) {
+  ScopedTimeZone china("CST-8");
+  TempFolder dir;
+  WriteFile(dir / "f", "x");
+  WriteFile(dir / "old", "x");
+  ASSERT_TRUE(SetFileLastWriteTime(dir / "f", FileTimeFromUnix(1709600523, 500000000)));
+  // Before 1980: no MS-DOS stamp, yet a file.
+  ASSERT_TRUE(SetFileLastWriteTime(dir / "old", FileTimeFromUnix(86400)));
+  for (const std::string& path : {dir / "f", dir / "old"}) {
+    const std::optional<FileLook> look = LookAtFile(path);
+    ASSERT_TRUE(look.has_value()) << path;
+    EXPECT_EQ(look->stamp, FileModificationStamp(path)) << path;
+    EXPECT_EQ(look->last_write, FileLastWriteTime(path)) << path;
+  }
+  EXPECT_EQ(LookAtFile(dir / "old")->stamp, -1);
+  EXPECT_FALSE(LookAtFile(dir / "missing").has_value());
+  EXPECT_FALSE(LookAtFile(dir.Path()).has_value());
+}
+
 TEST(Files, ReadOnlyFilesRefuseCopyAndDeleteUntilReset) {
   TempFolder dir;
   WriteFile(dir / "new", "new bytes");

@@ -75,6 +75,36 @@ TEST(LeftoverSweep, RemovesWhatEndedRunsLeftBesideTheFilesItLooksAfter) {
   for (const Case& c : cases) EXPECT_EQ(left.contains(c.file), c.stays) << c.file << ": " << c.why;
 }
 
+// The look before a sweep: only names the sweep might remove count, in any of the folders.
+TEST(LeftoverSweep, LeftoversMayBeOnlyWhereAMarkedNameOrAnArchiveIs) {
+  TempFolder dir;
+  for (const char* folder : {"plain", "partial", "replacement", "archive", "empty"}) {
+    std::filesystem::create_directory(dir / folder);
+    WriteFile(dir / (std::string(folder) + "/a.dat"), "x");
+  }
+  WriteFile(dir / "plain/b.zipx", "x");
+  WriteFile(dir / "plain/c!.dat", "x");
+  WriteFile(dir / "partial/a.dat.!tmp", "x");
+  WriteFile(dir / "replacement/a.dat.!~1.2", "x");
+  WriteFile(dir / "archive/a.dat.zip", "x");
+  const std::string plain = dir / "plain\\";
+  struct Case {
+    std::set<std::string> folders;
+    bool may;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{plain}, false},
+      {{plain, dir / "missing\\"}, false},
+      {{plain, dir / "partial\\"}, true},
+      {{dir / "replacement\\"}, true},
+      {{dir / "archive\\", plain}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LeftoversMayBeIn(c.folders), c.may) << ::testing::PrintToString(c.folders);
+  }
+}
+
 TEST(LeftoverSweep, AFolderThatIsMissingIsPassedOver) {
   TempFolder dir;
   LeftoverTargets targets;

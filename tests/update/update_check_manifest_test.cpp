@@ -66,5 +66,27 @@ TEST(StoreLocalManifest, ReplacesTheCopyInOneStepAndReadsItBack) {
   EXPECT_EQ(inst.Check().Manifest()->ElementCount(), 2);
 }
 
+// Bytes stored with their parsed tree load without parsing again, but only while the local copy
+// still holds them: a copy changed in between is what loads.
+TEST(StoreLocalManifest, AParsedManifestIsTakenOnlyWhileTheCopyHoldsItsBytes) {
+  Installation inst;
+  const std::string body = R"([{"File":"a.dat","Hash":"x","Size":1}])";
+  ASSERT_TRUE(inst.Check().StoreLocalManifest(body, TJson::ParseDocument(body)));
+  ASSERT_TRUE(inst.Check().LoadLocalManifest());
+  ASSERT_EQ(inst.Check().Manifest()->ElementCount(), 1);
+
+  ASSERT_TRUE(inst.Check().StoreLocalManifest(body, TJson::ParseDocument(body)));
+  const std::string edited = R"([{"File":"a.dat"},{"File":"b.dat"},{"File":"c.dat"}])";
+  inst.Install("data\\update.json", edited);
+  ASSERT_TRUE(inst.Check().LoadLocalManifest());
+  EXPECT_EQ(inst.Check().Manifest()->ElementCount(), 3);
+
+  // A tree is taken once: the next load reads the copy again.
+  ASSERT_TRUE(inst.Check().StoreLocalManifest(body, TJson::ParseDocument(body)));
+  ASSERT_TRUE(inst.Check().LoadLocalManifest());
+  inst.Install("data\\update.json", "[]");
+  EXPECT_FALSE(inst.Check().LoadLocalManifest());
+}
+
 }  // namespace
 }  // namespace corvane

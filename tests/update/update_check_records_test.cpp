@@ -187,6 +187,32 @@ TEST(RecordsAfterAStop, ADigestCutShortLeavesNoRecordOfTheFile) {
   EXPECT_EQ(inst.Check().FindRecord("b.dat"), nullptr);
 }
 
+// The first scan after the load takes the load's look at a file; a file gone after that is
+// found gone by a scan once the run says files changed, and by every later scan.
+TEST(LoadRecords, AScanAfterFilesChangedOrASecondScanLooksAtEveryFileAgain) {
+  Installation inst;
+  inst.Install("a.dat", "alpha");
+  inst.Install("b.dat", "beta");
+  inst.WriteRecords({{"a.dat", Md5Text("alpha")}, {"b.dat", Md5Text("beta")}});
+  inst.PublishManifest({{"a.dat", Md5Text("alpha"), 5}, {"b.dat", Md5Text("beta"), 4}});
+  ASSERT_TRUE(inst.Check().LoadLocalManifest());
+  inst.Check().LoadRecords();
+  std::filesystem::remove(inst.Native("b.dat"));
+  inst.Check().FilesChanged();
+  std::vector<TLocalFileInfo> pending;
+  EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::SingleFiles);
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].FileName, "b.dat");
+  EXPECT_EQ(inst.Check().FindRecord("b.dat"), nullptr);
+
+  std::filesystem::remove(inst.Native("a.dat"));
+  pending.clear();
+  EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::FullPackage);
+  EXPECT_EQ(pending.size(), 2u);
+  EXPECT_EQ(inst.Check().RecordCount(), 0);
+  EXPECT_EQ(inst.Check().DigestCount(), 0);
+}
+
 TEST(SaveRecords, ReplacesTheFileInOneStepOldestRecordFirst) {
   Installation inst;
   inst.Install("data\\update.local", "old.dat=0000-1\r\n");

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -82,6 +83,12 @@ const std::string& ProgramFolder() {
 }
 
 std::string NativePath(std::string_view path) {
+  // Code page 936 and UTF-8 agree on ASCII, which most paths are.
+  if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string native(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+  }
   std::u16string wide = AnsiToWide(path);
   for (char16_t& c : wide) {
     if (c == u'\\') c = u'/';
@@ -123,6 +130,13 @@ std::optional<uint64_t> FileLastWriteTime(std::string_view path) {
   struct stat st{};
   if (!StatPath(path, st)) return std::nullopt;
   return FileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec));
+}
+
+std::optional<FileLook> LookAtFile(std::string_view path) {
+  struct stat st{};
+  if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileLook{DosStampFromLocalTime(st.st_mtim.tv_sec),
+                  FileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec))};
 }
 
 bool SetFileLastWriteTime(std::string_view path, uint64_t file_time) {

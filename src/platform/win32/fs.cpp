@@ -112,14 +112,19 @@ int32_t DosStampFromLocalTime(int64_t unix_seconds) {
 }
 
 int32_t FileModificationStamp(std::string_view path) {
+  const std::optional<FileLook> look = LookAtFile(path);
+  return look ? look->stamp : -1;
+}
+
+std::optional<FileLook> LookAtFile(std::string_view path) {
   const auto data = FileData(path);
-  if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  if (!data || (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
   constexpr int64_t kUnitsPerSecond = 10000000;
-  const int64_t since_1970 =
-      static_cast<int64_t>(FileTimeValue(data->ftLastWriteTime)) - static_cast<int64_t>(FileTimeFromUnix(0));
+  const uint64_t written = FileTimeValue(data->ftLastWriteTime);
+  const int64_t since_1970 = static_cast<int64_t>(written) - static_cast<int64_t>(FileTimeFromUnix(0));
   // Whole seconds rounded down, also before 1970 (which has no DOS stamp anyway).
   const int64_t seconds = since_1970 / kUnitsPerSecond - (since_1970 % kUnitsPerSecond < 0 ? 1 : 0);
-  return DosStampFromLocalTime(seconds);
+  return FileLook{DosStampFromLocalTime(seconds), written};
 }
 
 std::optional<uint64_t> FileLastWriteTime(std::string_view path) {

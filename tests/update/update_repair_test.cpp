@@ -1,0 +1,152 @@
+// Repairs of a few files among many: what the runs leave in the records and beside the files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "manifest/md5_text.h"
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "support/http_test_responses.h"
+#include "support/http_test_server.h"
+#include "support/test_content.h"
+#include "update/update_run_fixture.h"
+
+namespace corvane {
+namespace {
+
+using test::HttpTestServer;
+using test::RunClientUpdate;
+using test::RunOutcome;
+using test::RunUpdate;
+using test::ServeFolder;
+using test::TreeFile;
+using test::UpdateSite;
+using test::WithoutArchives;
+using ::testing::UnorderedElementsAreArray;
+
+// count files spread over three folders: a/f00.dat, b/f01.dat, c/f02.dat, a/f03.dat, ...
+std::vector<TreeFile> Game(int count) {
+  std::vector<TreeFile> files;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%c/f%02d.dat", 'a' + i % 3, i);
+    files.push_back({name, test::RandomBytes(200 + static_cast<size_t>(i), static_cast<uint32_t>(i + 7))});
+  }
+  return files;
+}
+
+std::string Backslashed(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The record line of an installed file as it is now.
+std::string RecordOf(const UpdateSite& site, const TreeFile& file) {
+  const std::string stamp = std::to_string(FileModificationStamp(site.Folder() + file.path));
+  return Backslashed(file.path) + "=" + Md5Text(file.content) + "-" + stamp + "\r";
+}
+
+// The record file after a repair holds every file once, with its digest and its stamp as it is
+// now: the untouched ones as they were, in their order, the repaired ones after them.
+TEST(UpdateRepair, TheRecordsAfterRepairingAFewFilesAreCompleteAndCorrect) {
+  UpdateSite site;
+  const std::vector<TreeFile> game = Game(30);
+  site.Publish(game, WithoutArchives());
+  site.SetUpdateNow("1");
+  HttpTestServer server(ServeFolder(site.Tree()));
+  ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
+  const std::vector<std::string> before = Lines(site.Installed("data/update.local"));
+  ASSERT_EQ(before.size(), game.size());
+
+  // Two files damaged (another content, another date), one deleted.
+  const std::set<size_t> repaired = {4, 17, 25};
+  for (const size_t i : {size_t{4}, size_t{17}}) {
+    site.Install(game[i].path, "damaged");
+    ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + game[i].path, FileTimeFromUnix(978307200)));
+  }
+  std::filesystem::remove(site.Folder() + game[25].path);
+  const std::vector<RunOutcome> runs = RunClientUpdate(server.Url("/"), site.Options());
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].result, UpdateResult::kSingleFilesNeeded);
+  EXPECT_EQ(runs[1].result, UpdateResult::kFetched);
+  EXPECT_EQ(runs[1].statistics.files_fetched, 3);
+  for (const TreeFile& file : game) EXPECT_EQ(site.Installed(file.path), file.content) << file.path;
+
+  const std::vector<std::string> after = Lines(site.Installed("data/update.local"));
+  std::vector<std::string> kept;
+  std::vector<std::string> renewed;
+  for (size_t i = 0; i < game.size(); ++i) {
+    (repaired.contains(i) ? renewed : kept).push_back(RecordOf(site, game[i]));
+  }
+  std::vector<std::string> untouched_before;
+  for (const std::string& line : before) {
+    bool of_repaired = false;
+    for (const size_t i : repaired) of_repaired |= line.starts_with(Backslashed(game[i].path) + "=");
+    if (!of_repaired) untouched_before.push_back(line);
+  }
+  ASSERT_EQ(after.size(), game.size());
+  EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + static_cast<long>(kept.size())), untouched_before);
+  EXPECT_THAT(std::vector<std::string>(after.begin() + static_cast<long>(kept.size()), after.end()),
+              UnorderedElementsAreArray(renewed));
+  EXPECT_THAT(untouched_before, UnorderedElementsAreArray(kept)) << "records of untouched files stay as they were";
+
+  // The next check finds everything valid and leaves the records as they are.
+  site.SetUpdateNow("0");
+  const std::string records = site.Installed("data/update.local");
+  EXPECT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kNothingToDo);
+  EXPECT_EQ(site.Installed("data/update.local"), records);
+}
+
+// The id of a process that has ended.
+int64_t EndedProcessId() {
+  ChildProcess child = StartProgram("/bin/true", "");
+  EXPECT_TRUE(child.Started() && child.WaitForEnd(10000));
+  return child.Pid();
+}
+
+// An installation with nothing to fetch still loses what ended runs left beside its files, in
+// any of its folders, and keeps every other name.
+TEST(UpdateRepair, ACheckOfAnUpToDateInstallationRemovesLeftoversBesideItsFiles) {
+  UpdateSite site;
+  const std::vector<TreeFile> game = Game(6);
+  site.Publish(game, WithoutArchives());
+  site.SetUpdateNow("1");
+  HttpTestServer server(ServeFolder(site.Tree()));
+  ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
+  const std::string ended = std::to_string(EndedProcessId());
+  struct Case {
+    std::string path;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"b/f01.dat.!~" + ended + ".0", false},  // a replacement whose writer has ended
+      {"c/f02.dat.!tmp", false},               // a partial download of a file in place
+      {"a/f03.dat.!dl", false},                // a resume record of a file in place
+      {"a/notes.txt", true},                   // the player's own
+      {"c/other.zip", true},
+      {"b/x.dat.!tmp", true},                  // beside no file of the game
+  };
+  for (const Case& c : cases) site.Install(c.path, "x");
+  site.SetUpdateNow("0");
+  EXPECT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kNothingToDo);
+  for (const Case& c : cases) EXPECT_EQ(site.IsInstalled(c.path), c.stays) << c.path;
+  for (const TreeFile& file : game) EXPECT_EQ(site.Installed(file.path), file.content) << file.path;
+}
+
+}  // namespace
+}  // namespace corvane
