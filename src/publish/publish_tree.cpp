@@ -1,9 +1,15 @@
 #include "publish/publish_tree.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "json/json_parser.h"
 #include "platform/codepage.h"
@@ -143,6 +149,49 @@ void CheckUnchanged(const std::vector<SourceFile>& files, std::vector<std::strin
   }
 }
 
+unsigned WorkersOf(const PublishOptions& options) {
+  if (options.workers != 0) return options.workers;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Publishes the files on that many threads of their own and hands each outcome ("" or why it
+// failed) to done on the calling thread, in path order. Once done says stop, no further file is
+// begun; the files already begun are finished before this returns.
+void PublishSideBySide(const SourceTree& tree, const PublishPlan& plan, const std::string& out, unsigned workers,
+                       std::vector<PublishedFile>& published,
+                       const std::function<bool(size_t i, const std::string& problem)>& done) {
+  const size_t count = tree.files.size();
+  std::vector<std::optional<std::string>> outcomes(count);
+  std::mutex lock;
+  std::condition_variable finished;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  const auto work = [&] {
+    for (size_t i = next++; i < count && !stop; i = next++) {
+      std::string problem = PublishFile(tree.files[i], plan.zip[i], out, published[i]);
+      {
+        const std::lock_guard held(lock);
+        outcomes[i] = std::move(problem);
+      }
+      finished.notify_all();
+    }
+  };
+  std::vector<std::jthread> threads;
+  for (unsigned w = 0; w < std::min<size_t>(workers, count); ++w) threads.emplace_back(work);
+  for (size_t i = 0; i < count; ++i) {
+    std::string problem;
+    {
+      std::unique_lock held(lock);
+      finished.wait(held, [&] { return outcomes[i].has_value(); });
+      problem = *outcomes[i];
+    }
+    if (!done(i, problem)) {
+      stop = true;
+      return;
+    }
+  }
+}
+
 void PublishFiles(const SourceTree& tree, const PublishPlan& plan, const std::string& out,
                   const PublishOptions& options, PublishResult& result) {
   uint64_t total = 0;
@@ -150,17 +199,19 @@ void PublishFiles(const SourceTree& tree, const PublishPlan& plan, const std::st
   Progress progress(options, options.package ? total * 2 : total);
   std::vector<PublishedFile> published(tree.files.size());
   std::vector<TManifestEntry> entries;
-  for (size_t i = 0; i < tree.files.size(); ++i) {
+  PublishSideBySide(tree, plan, out, WorkersOf(options), published, [&](size_t i, const std::string& problem) {
     const SourceFile& file = tree.files[i];
-    if (const std::string problem = PublishFile(file, plan.zip[i], out, published[i]); !problem.empty()) {
+    if (!problem.empty()) {
       result.problems.push_back(file.label + ": " + problem);
-      return;
+      return false;
     }
     entries.push_back(published[i].entry);
     result.archives += published[i].entry.IsZip ? 1 : 0;
     result.download_bytes += static_cast<uint64_t>(published[i].entry.Size);
     progress.Add(file.label, file.size);
-  }
+    return true;
+  });
+  if (!result.ok()) return;
   if (options.package) {
     if (const std::string problem = WritePackage(tree.files, published, out, progress, result); !problem.empty()) {
       result.problems.push_back(problem);

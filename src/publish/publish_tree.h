@@ -16,8 +16,10 @@ struct PublishOptions {
   uint64_t zip_min_bytes = kDefaultZipMinBytes;
   // Also writes the full package and its description.
   bool package = false;
-  // Told after each file is written: the file's path below the tree (UTF-8), bytes done, bytes
-  // to do in all.
+  // Files archived side by side; 0: one per processor. The tree's bytes do not depend on it.
+  unsigned workers = 0;
+  // Told after each file is written, in path order and on the calling thread: the file's path
+  // below the tree (UTF-8), bytes done, bytes to do in all.
   std::function<void(const std::string& label, uint64_t done, uint64_t total)> OnProgress;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,37 @@ TEST_F(PublishedSample, PublishingAgainGivesTheSameBytes) {
   const std::map<std::string, std::string> first = test::ReadTree(out_);
   EXPECT_EQ(first.size(), 9u);  // three archives, three copies, the package, its description, the manifest
   EXPECT_TRUE(first == test::ReadTree(again));
+}
+
+// Files archived side by side give the tree that one thread gives, byte for byte, and report
+// their progress in path order all the same.
+TEST(PublishTree, TwoWorkersPublishTheBytesOneWorkerPublishes) {
+  const test::TempFolder temp;
+  std::vector<TreeFile> files;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "d" + std::to_string(i % 4) + "/f" + std::to_string(i);
+    files.push_back({name, i % 3 == 0 ? test::RandomBytes(5000 + static_cast<size_t>(i), static_cast<uint32_t>(i + 1))
+                                      : test::CompressibleBytes(3000 + 200 * static_cast<size_t>(i))});
+  }
+  test::WriteTree(temp / "game", files);
+  std::map<unsigned, std::map<std::string, std::string>> trees;
+  std::map<unsigned, std::vector<std::string>> labels;
+  for (const unsigned workers : {1u, 2u}) {
+    PublishOptions options;
+    options.package = true;
+    options.workers = workers;
+    options.OnProgress = [&labels, workers](const std::string& label, uint64_t, uint64_t) {
+      labels[workers].push_back(label);
+    };
+    const std::string out = temp / ("out" + std::to_string(workers) + "/");
+    const PublishResult result = PublishTree(temp / "game", out, options);
+    ASSERT_TRUE(result.ok()) << result.problems.front();
+    EXPECT_EQ(result.files, 60);
+    trees[workers] = test::ReadTree(out);
+  }
+  EXPECT_EQ(trees[1].size(), 63u);  // every file or its archive, the package, its description, the manifest
+  EXPECT_TRUE(trees[1] == trees[2]);
+  EXPECT_EQ(labels[1], labels[2]);
 }
 
 TEST(PublishTree, OutputFolderInsideTheSourceIsLeftOutOfTheTree) {
