@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "publish/publish_names.h"
+#include "zip/zip_source.h"
 
 namespace corvane {
 namespace {
@@ -72,8 +73,8 @@ void WalkFolder(const stdfs::path& root, const stdfs::path& skipped, std::vector
 
 SourceTree ScanSource(std::string_view source_folder, std::string_view skipped_folder) {
   SourceTree tree;
-  const stdfs::path root = NativePath(source_folder);
-  const stdfs::path skipped = skipped_folder.empty() ? stdfs::path() : stdfs::path(NativePath(skipped_folder));
+  const stdfs::path root = NativeFilePath(source_folder);
+  const stdfs::path skipped = skipped_folder.empty() ? stdfs::path() : NativeFilePath(skipped_folder);
   std::vector<FoundFile> found;
   WalkFolder(root, skipped, found, tree.problems);
   std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.parts < b.parts; });

@@ -20,6 +20,7 @@
 #include "publish/publish_source.h"
 #include "manifest/update_addresses.h"
 #include "zip/zip_writer.h"
+#include "zip/zip_source.h"
 
 namespace corvane {
 namespace {
@@ -33,14 +34,14 @@ constexpr int kArchiveLevel = 6;
 // signed 64-bit numbers too.
 std::optional<uint64_t> SizeOfFile(const std::string& path) {
   std::error_code error;
-  const uint64_t size = stdfs::file_size(NativePath(path), error);
+  const uint64_t size = stdfs::file_size(NativeFilePath(path), error);
   if (error) return std::nullopt;
   return size;
 }
 
 // "" when out_folder can take the tree: missing (then created) or an empty folder.
 std::string OutputFolderProblem(std::string_view out_folder) {
-  const stdfs::path native = NativePath(out_folder);
+  const stdfs::path native = NativeFilePath(out_folder);
   std::error_code error;
   const stdfs::file_status status = stdfs::status(native, error);
   if (stdfs::exists(status)) {

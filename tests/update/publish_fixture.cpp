@@ -11,20 +11,36 @@
 #include "manifest/manifest_check.h"
 
 namespace corvane::test {
+namespace {
+
+// Fixture paths are UTF-8 names; a narrow path would go through the ANSI code page on Windows.
+std::filesystem::path U8Path(const std::string& path) { return std::filesystem::path(std::u8string(path.begin(), path.end())); }
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string GenericUtf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
 
 void WriteTree(const std::string& folder, const std::vector<TreeFile>& files) {
   for (const TreeFile& file : files) {
-    const std::filesystem::path path = std::filesystem::path(folder) / file.path;
+    const std::filesystem::path path = U8Path(folder) / U8Path(file.path);
     std::filesystem::create_directories(path.parent_path());
-    WriteFile(path.string(), file.content);
+    WriteFile(Utf8Of(path), file.content);
   }
 }
 
 std::map<std::string, std::string> ReadTree(const std::string& folder) {
   std::map<std::string, std::string> tree;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(U8Path(folder))) {
     if (!entry.is_regular_file()) continue;
-    tree[entry.path().lexically_relative(folder).generic_string()] = ReadFile(entry.path().string());
+    tree[GenericUtf8Of(entry.path().lexically_relative(U8Path(folder)))] = ReadFile(Utf8Of(entry.path()));
   }
   return tree;
 }
