@@ -175,9 +175,8 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
     if (StopRequested()) return false;
   }
   PostFinishStatus(update_text::Verifying(remote));
-  if (ok && !check_.VerifyFile(file, entry.FileHash)) {
-    // A digest cut short by a stop says nothing about the file.
-    if (StopRequested()) return false;
+  // Its digest was checked before it was moved into place.
+  if (ok && !check_.RecordVerifiedFile(file, entry.FileHash)) {
     LogEntryLine(group, update_text::DigestWrongLog(file));
     ok = false;
   }

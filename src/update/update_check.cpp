@@ -224,17 +224,30 @@ bool TUpdateCheck::VerifyFile(std::string_view file_name, std::string_view hash)
     return false;
   }
   const bool matches = SameDigest(digest, hash);
+  if (!matches) records_changed_ = true;
+  Record(file_name, digest, stamp);
+  return matches;
+}
+
+bool TUpdateCheck::RecordVerifiedFile(std::string_view file_name, std::string_view hash) {
+  if (!IsSafeRelativePath(file_name)) return false;
+  const std::string path = PathOf(file_name);
+  if (!FileExists(path)) return false;
+  Record(file_name, std::string(hash), FileModificationStamp(path));
+  return true;
+}
+
+void TUpdateCheck::Record(std::string_view file_name, const std::string& digest, int32_t stamp) {
   TRecord* record = records_.Find(file_name);
   if (!record) {
     records_.Add(file_name, std::make_unique<TRecord>(TRecord{{std::string(file_name), digest, stamp, false}}));
     records_changed_ = true;
-    return matches;
+    return;
   }
-  if (!matches || record->FileHash != digest || record->Stamp != stamp) records_changed_ = true;
+  if (record->FileHash != digest || record->Stamp != stamp) records_changed_ = true;
   record->FileName = std::string(file_name);
   record->FileHash = digest;
   record->Stamp = stamp;
-  return matches;
 }
 
 bool TUpdateCheck::SaveRecords() {

@@ -60,6 +60,9 @@ public:
   void FilesChanged() { load_looks_current_ = false; }
   // After a fetch: digests the file, records the result and tells whether it matches hash.
   bool VerifyFile(std::string_view file_name, std::string_view hash);
+  // After a fetch whose file was checked against hash before it was moved into place: records it
+  // without reading it again. False when the file is not there.
+  bool RecordVerifiedFile(std::string_view file_name, std::string_view hash);
   // Replaces the record file with the table, oldest record first, in one step.
   bool SaveRecords();
 
@@ -84,6 +87,7 @@ private:
 
   std::string PathOf(std::string_view file_name) const;
   std::string Digest(const std::string& path);
+  void Record(std::string_view file_name, const std::string& digest, int32_t stamp);
   EntryState CheckEntry(const TManifestEntry& entry);
   EntryState CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path, int32_t stamp);
   bool RestoreEmptyFile(const TManifestEntry& entry);
