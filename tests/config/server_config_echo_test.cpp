@@ -72,16 +72,25 @@ const std::string kOneZone = ServerListJson({ServerJson(6)});
 class CountingChannel final : public EchoProbeChannel {
 public:
   explicit CountingChannel(TUDPEchoServer& probe) : inner_(probe) {}
-  void SetReplyHandler(EchoReplyHandler handler) override { inner_.SetReplyHandler(std::move(handler)); }
+  void SetReplyHandler(EchoReplyHandler handler) override {
+    if (!handler) return inner_.SetReplyHandler({});
+    inner_.SetReplyHandler([this, handler = std::move(handler)](const std::string& sender, uint32_t round_trip_ms,
+                                                                uint32_t tag) {
+      handler(sender, round_trip_ms, tag);
+      ++handled_;
+    });
+  }
   void SendProbe(const std::string& address, uint16_t port, uint32_t tag) override {
     inner_.SendProbe(address, port, tag);
     ++sent_;
   }
   size_t Sent() const { return sent_; }
+  size_t Handled() const { return handled_.load(); }
 
 private:
   UdpEchoChannel inner_;
   size_t sent_ = 0;
+  std::atomic<size_t> handled_{0};
 };
 
 // Every server of the list behind one loopback echo server, probed through the real UDP probe.
@@ -122,8 +131,10 @@ TEST_F(LoopbackEcho, RepliesDuringReloadsFindOnlyLiveRecords) {
     config_.LoadServerList(dir_ / (reload % 2 ? "one.dat" : "five.dat"));
     ProbeAll();
     clock_.Advance(kProbeSpacingMs);
-    // Paced, so that no socket buffer overflows; the replies still meet the next reload.
+    // Paced, so that no socket buffer overflows even when the probe's thread is starved (a lost
+    // last reply would fail the test); the replies of the last two rounds still meet the reloads.
     ASSERT_TRUE(echo_.WaitForDatagrams(channel_.Sent()));
+    ASSERT_TRUE(WaitUntil([&] { return channel_.Handled() + 10 >= channel_.Sent(); }));
   }
   ASSERT_TRUE(config_.LoadServerList(dir_ / "five.dat"));
   ProbeAll();
