@@ -64,8 +64,9 @@ bool ResetFileAttributes(std::string_view path);
 bool CopyFileOverwrite(std::string_view source, std::string_view target);
 // Deletes a file; a read-only file is refused.
 bool RemoveFile(std::string_view path);
-// Renames a file; fails when the new name exists already.
-bool RenameFile(std::string_view from, std::string_view to);
+// Renames a file over target in one step, so that a crash leaves the old file or the new one at
+// target, never neither. Fails when target is read-only or is not a file.
+bool RenameFileOver(std::string_view from, std::string_view to);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool CreateFolders(std::string_view path);
 // Bytes that an unprivileged writer may still put on the file system holding path (a file or a

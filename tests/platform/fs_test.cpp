@@ -163,15 +163,25 @@ TEST(Files, CopyOntoARunningProgramFailsAndLeavesItIntact) {
   EXPECT_TRUE(running.WaitForEnd(10000));
 }
 
-TEST(Files, RenameRefusesAnExistingTarget) {
+TEST(Files, RenameOverReplacesAFileButNotAReadOnlyOneOrAFolder) {
   TempFolder dir;
   WriteFile(dir / "a", "a");
   WriteFile(dir / "b", "b");
-  EXPECT_FALSE(RenameFile(dir / "a", dir / "b"));
-  EXPECT_EQ(ReadFile(dir / "b"), "b");
-  EXPECT_TRUE(RenameFile(dir / "a", dir / "c"));
-  EXPECT_EQ(ReadFile(dir / "c"), "a");
+  EXPECT_TRUE(RenameFileOver(dir / "a", dir / "b"));
+  EXPECT_EQ(ReadFile(dir / "b"), "a");
   EXPECT_FALSE(FileExists(dir / "a"));
+  EXPECT_TRUE(RenameFileOver(dir / "b", dir / "c"));
+  EXPECT_EQ(ReadFile(dir / "c"), "a");
+
+  WriteFile(dir / "d", "d");
+  ASSERT_TRUE(SetFileReadOnly(dir / "d"));
+  EXPECT_FALSE(RenameFileOver(dir / "c", dir / "d"));
+  ASSERT_TRUE(CreateFolders(dir / "e"));
+  EXPECT_FALSE(RenameFileOver(dir / "c", dir / "e"));
+  EXPECT_FALSE(RenameFileOver(dir / "missing", dir / "c"));
+  EXPECT_EQ(ReadFile(dir / "c"), "a");
+  EXPECT_EQ(ReadFile(dir / "d"), "d");
+  EXPECT_TRUE(FolderExists(dir / "e"));
 }
 
 TEST(Files, ReplaceContentLeavesNoTemporaryFilesAndRespectsReadOnly) {

@@ -81,8 +81,9 @@ TEST(Win32Files, PathsPast260CharactersWork) {
   EXPECT_TRUE(RemoveFile(file));
 }
 
-// Unlike Linux, a file that another handle holds open cannot be replaced: the copy fails, the old
-// content stays whole and no replacement file is left beside it; once it is closed the copy works.
+// Unlike Linux, a file that another handle holds open cannot be replaced: the copy and the rename
+// fail, the old content stays whole and no replacement file is left beside it; once it is closed
+// both work.
 TEST(Win32Files, AFileHeldOpenIsNotReplacedUntilItIsClosed) {
   TempFolder dir;
   ASSERT_TRUE(ReplaceFileContent(dir / "target", "old content"));
@@ -91,6 +92,7 @@ TEST(Win32Files, AFileHeldOpenIsNotReplacedUntilItIsClosed) {
     SequentialFile reader;
     ASSERT_TRUE(reader.Open(dir / "target"));
     EXPECT_FALSE(CopyFileOverwrite(dir / "source", dir / "target"));
+    EXPECT_FALSE(RenameFileOver(dir / "source", dir / "target"));
     char buffer[32];
     EXPECT_EQ(reader.Read(buffer, sizeof buffer), 11);
     EXPECT_EQ(std::string(buffer, 11), "old content");
@@ -101,6 +103,9 @@ TEST(Win32Files, AFileHeldOpenIsNotReplacedUntilItIsClosed) {
   EXPECT_EQ(names, (std::vector<std::string>{"source", "target"}));
   EXPECT_TRUE(CopyFileOverwrite(dir / "source", dir / "target"));
   EXPECT_EQ(ReadWholeFile(dir / "target", 100), "new");
+  ASSERT_TRUE(ReplaceFileContent(dir / "source", "newer"));
+  EXPECT_TRUE(RenameFileOver(dir / "source", dir / "target"));
+  EXPECT_EQ(ReadWholeFile(dir / "target", 100), "newer");
 }
 
 TEST(Win32Files, WritesPastFourGibibytesKeepTheirOffset) {

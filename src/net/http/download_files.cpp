@@ -133,12 +133,9 @@ bool InflateFileInto(const std::string& source, const std::string& target, int w
 
 bool MoveFileIntoPlace(const std::string& source, const std::string& target, int attempts, uint32_t pause_ms,
                        const StopQuery& stopped) {
-  if (FileExists(target)) {
-    ResetFileAttributes(target);
-    RemoveFile(target);
-  }
+  if (IsFileReadOnly(target)) ResetFileAttributes(target);
   for (int attempt = 0; attempt < attempts && !stopped(); ++attempt) {
-    if (RenameFile(source, target)) return true;
+    if (RenameFileOver(source, target)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   }
   return false;

@@ -47,8 +47,9 @@ using DownloadCheck = std::function<std::string(const std::string& path, const S
 bool InflateFileInto(const std::string& source, const std::string& target, int window_bits, int64_t max_bytes,
                      const StopQuery& stopped, std::string& error_text);
 
-// Replaces target by source: an existing target is deleted (also when read-only), then source is
-// renamed, tried up to attempts times with pause_ms between the tries, until stopped says so.
+// Replaces target by source in one rename (a read-only target is made writable first), so that a
+// crash leaves the old file or the new one. Tried up to attempts times with pause_ms between the
+// tries (a file held open on Windows), until stopped says so.
 bool MoveFileIntoPlace(const std::string& source, const std::string& target, int attempts, uint32_t pause_ms,
                        const StopQuery& stopped);
 

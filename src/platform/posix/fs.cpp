@@ -190,8 +190,12 @@ bool RemoveFile(std::string_view path) {
   return ::unlink(native.c_str()) == 0;
 }
 
-bool RenameFile(std::string_view from, std::string_view to) {
-  return ::renameat2(AT_FDCWD, NativePath(from).c_str(), AT_FDCWD, NativePath(to).c_str(), RENAME_NOREPLACE) == 0;
+bool RenameFileOver(std::string_view from, std::string_view to) {
+  const std::string target = NativePath(to);
+  struct stat st{};
+  // Refused as the system refuses it elsewhere: rename alone would take a folder or a read-only file.
+  if (::stat(target.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
+  return ::rename(NativePath(from).c_str(), target.c_str()) == 0;
 }
 
 bool CreateFolders(std::string_view path) {

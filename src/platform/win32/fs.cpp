@@ -182,8 +182,9 @@ bool CopyFileOverwrite(std::string_view source, std::string_view target) {
 
 bool RemoveFile(std::string_view path) { return FileExists(path) && ::DeleteFileW(WidePath(path).c_str()) != 0; }
 
-bool RenameFile(std::string_view from, std::string_view to) {
-  return ::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+bool RenameFileOver(std::string_view from, std::string_view to) {
+  return ::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool CreateFolders(std::string_view path) {

@@ -91,7 +91,10 @@ TEST(DownloadFiles, ReplacesAReadOnlyTargetAndDatesIt) {
   ASSERT_TRUE(StampFileWithHttpDate(dir / "a", test::kLastModified));
   // 2015-10-21 07:28:00 UTC
   EXPECT_EQ(FileLastWriteTime(dir / "a"), FileTimeFromUnix(1445412480));
+  // A move that cannot happen leaves the installed file as it was.
+  WriteFile(dir / "b", "installed");
   EXPECT_FALSE(MoveFileIntoPlace(dir / "missing", dir / "b", 2, 1, [] { return false; }));
+  EXPECT_EQ(ReadFile(dir / "b"), "installed");
   // A stop ends the retries at once: a hundred of them would take ten seconds.
   int asked = 0;
   EXPECT_FALSE(MoveFileIntoPlace(dir / "missing", dir / "b", 100, 100, [&] { return ++asked > 1; }));
