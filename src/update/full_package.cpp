@@ -107,7 +107,7 @@ bool TUpdateThread::UnpackPackage(const std::string& path) {
   reports.OnArchiveProgress = [this](int32_t percent) { PostTotalProgress(percent, 100); };
   reports.Stopped = [this] { return StopRequested(); };
   PostStatus(update_text::UnpackingArchive(FileNameOf(path)));
-  const std::unique_ptr<ZipReader> reader = ZipReader::Open(path);
+  std::unique_ptr<ZipReader> reader = ZipReader::Open(path);
   const int32_t extracted = reader ? reader->ExtractAll(FolderOf(path), ZipFolders::kRecreate, reports) : 0;
   if (StopRequested()) return false;
   if (extracted == 0) {
@@ -118,6 +118,8 @@ bool TUpdateThread::UnpackPackage(const std::string& path) {
     PostStatus(update_text::ArchiveUnpackFailed());
     return false;
   }
+  // Closed first: Windows deletes no file that is still open.
+  reader.reset();
   RemoveFile(path);
   // The files are in place: a run cut short from here on must not fetch the package again.
   WriteUpdateNow(1);

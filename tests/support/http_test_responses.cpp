@@ -43,7 +43,9 @@ std::optional<std::string> FileContent(const std::string& root, const std::strin
   for (const auto& part : std::filesystem::path(*relative)) {
     if (part == "..") return std::nullopt;
   }
-  const std::string file = root + *relative;
+  // UTF-8 names: a narrow path goes through the ANSI code page on Windows.
+  const std::string name = root + *relative;
+  const std::filesystem::path file(std::u8string(name.begin(), name.end()));
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(file, error);
   if (error || !std::filesystem::is_regular_file(file)) return std::nullopt;

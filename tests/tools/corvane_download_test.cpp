@@ -1,9 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <memory>
@@ -21,13 +17,12 @@
 #include "support/test_content.h"
 #include "tools/run_tool.h"
 
-extern char** environ;
-
 namespace corvane {
 namespace {
 
 using test::HttpTestRequest;
 using test::HttpTestResponse;
+using test::BackgroundTool;
 using test::HttpTestServer;
 using test::IsProbe;
 using test::ReadFile;
@@ -47,44 +42,6 @@ HttpTestServer::Handler Serve(const std::string& content, int64_t stall_from = -
     return response;
   };
 }
-
-// The tool started in the background, to be interrupted like a player pressing Ctrl-C.
-class BackgroundTool {
-public:
-  BackgroundTool(const std::vector<std::string>& arguments, const std::string& scratch) {
-    std::vector<std::string> words = {CORVANE_TOOL_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (scratch + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (scratch + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~BackgroundTool() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  BackgroundTool(const BackgroundTool&) = delete;
-  BackgroundTool& operator=(const BackgroundTool&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  int InterruptAndWait() {
-    ::kill(pid_, SIGINT);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-private:
-  pid_t pid_ = -1;
-};
 
 TEST(CorvaneDownload, DownloadsTheFileAndNamesItOnStandardOutput) {
   const std::string content = test::RandomBytes(3 * 1048576 + 5);
@@ -106,7 +63,7 @@ TEST(CorvaneDownload, DownloadsTheFileAndNamesItOnStandardOutput) {
     arguments.push_back(dir / "got");
     const ToolRun run = RunTool(arguments, dir.Path());
     EXPECT_EQ(run.exit_code, 0) << c.label << ": " << run.err;
-    EXPECT_EQ(run.out, dir / "got/a.pak\n") << c.label;
+    EXPECT_EQ(run.out, dir / "got" + kPathSeparator + "a.pak\n") << c.label;
     EXPECT_TRUE(ReadFile(dir / "got/a.pak") == content) << c.label;
     // Not a terminal: plain lines, the last one complete.
     EXPECT_THAT(run.err, HasSubstr("100.0%")) << c.label;
@@ -148,13 +105,14 @@ TEST(CorvaneDownload, AnInterruptedDownloadResumesWithWhatIsMissing) {
   const TempFolder dir;
   {
     BackgroundTool tool({"download", server.Url("/a.bin"), dir / "got", "--connections", "2"}, dir.Path());
-    ASSERT_TRUE(tool.started());
+    ASSERT_TRUE(tool.Started());
     // The probe, the lower half's two ranges and the two stalling ones.
     ASSERT_TRUE(server.WaitForRequests(5, 20000));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(tool.InterruptAndWait(), 130);
+    tool.Interrupt();
+    EXPECT_EQ(tool.Wait(std::chrono::seconds(30)), 130);
   }
-  EXPECT_THAT(ReadFile(dir / "err.txt"), HasSubstr("interrupted with"));
+  EXPECT_THAT(ReadFile(dir / "bg-err.txt"), HasSubstr("interrupted with"));
   const std::string resume_file = dir / "got/a.bin.!dl";
   ASSERT_TRUE(FileExists(resume_file));
   EXPECT_EQ(GetProfileText(resume_file, "Setup", "FileSize", ""), std::to_string(size));

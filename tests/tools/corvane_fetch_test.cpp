@@ -28,9 +28,11 @@ HttpTestResponse Answer(const HttpTestRequest& request) {
     response.headers.emplace_back("Content-Encoding", "gzip");
     return response;
   }
+  if (request.target == "/lines") return TextResponse(std::string("a\nb\r\n\x1a\0c\n", 8));
   if (request.target == "/binary") return TextResponse(std::string("\0\x01\xff\r\n", 5));
   HttpTestResponse missing = TextResponse("gone", 404, "Not Found");
   missing.headers.emplace_back("X-Trace", "\x1b[31mred");
+  missing.headers.emplace_back("X-Path", "C:\\game\\x1b\\\\");
   return missing;
 }
 
@@ -41,6 +43,14 @@ TEST(CorvaneFetch, WritesTheDecodedDocumentToStandardOutput) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "[{\"File\":\"a.pak\"}]");
   EXPECT_EQ(run.err, "");
+}
+
+TEST(CorvaneFetch, WritesTheDocumentsBytesToStandardOutputUnchanged) {
+  const TempFolder dir;
+  HttpTestServer server(Answer);
+  const ToolRun run = RunTool({"fetch", server.Url("/lines")}, dir.Path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, std::string("a\nb\r\n\x1a\0c\n", 8));
 }
 
 TEST(CorvaneFetch, WritesTheDocumentToAFileAndConnectsToTheAddress) {
@@ -63,7 +73,7 @@ TEST(CorvaneFetch, PrintsTheServersAnswerWhenItFails) {
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, HasSubstr("404 Not Found"));
   // The server's header lines, with control bytes made harmless.
-  EXPECT_THAT(run.err, HasSubstr("\n  X-Trace: \\x1b[31mred\n  Content-Length: 4\n  Connection: close\n"));
+  EXPECT_THAT(run.err, HasSubstr("\n  X-Trace: \\x1b[31mred\n  X-Path: C:\\game\\\\x1b\\\\\\\n  Content-Length: 4\n  Connection: close\n"));
   EXPECT_EQ(test::ReadFile(dir / "tool-stderr.txt"), run.err);
 }
 

@@ -13,6 +13,7 @@
 #include "support/required_peer.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
+#include "tools/u8_path.h"
 #include "manifest/manifest_check.h"
 #include "manifest/manifest_entry.h"
 #include "publish/publish_tree.h"
@@ -24,6 +25,7 @@ using test::ReadFile;
 using test::RunTool;
 using test::TempFolder;
 using test::ToolRun;
+using test::U8Path;
 using test::WriteFile;
 using ::testing::HasSubstr;
 
@@ -31,7 +33,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 void WriteGame(const std::string& folder) {
-  std::filesystem::create_directories(folder + "/资料/sub");
+  std::filesystem::create_directories(U8Path(folder + "/资料/sub"));
   WriteFile(folder + "/资料/sub/说明.txt", std::string(6000, 'z'));
   WriteFile(folder + "/game.exe", "MZ tiny");
   WriteFile(folder + "/empty", "");
@@ -39,8 +41,10 @@ void WriteGame(const std::string& folder) {
 
 std::map<std::string, std::string> TreeOf(const std::string& folder) {
   std::map<std::string, std::string> tree;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) tree[entry.path().lexically_relative(folder).string()] = ReadFile(entry.path());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(U8Path(folder))) {
+    if (entry.is_regular_file()) {
+      tree[test::U8Text(entry.path().lexically_relative(U8Path(folder)))] = ReadFile(test::U8Text(entry.path()));
+    }
   }
   return tree;
 }
@@ -64,6 +68,7 @@ TEST(CorvanePublish, WritesTheSameTreeAsThePublisherAndTheLauncherAcceptsItsMani
   EXPECT_TRUE(published == TreeOf(dir / "library"));
 }
 
+#ifndef _WIN32
 // What a shell command prints, or nothing when it fails.
 std::optional<std::string> ShellOutput(const std::string& command) {
   std::FILE* pipe = ::popen(command.c_str(), "r");
@@ -75,7 +80,12 @@ std::optional<std::string> ShellOutput(const std::string& command) {
   return out;
 }
 
+#endif
+
 TEST(CorvanePublish, OtherJsonAndZipToolsReadTheTree) {
+#ifdef _WIN32
+  GTEST_SKIP() << "jq and unzip, the peers that read the tree, are Linux programs";
+#else
   CORVANE_REQUIRE_PEER(test::ProgramOnPath("jq") && test::ProgramOnPath("unzip"),
                        "jq and unzip are needed (scripts/install-deps)");
   TempFolder dir;
@@ -87,9 +97,13 @@ TEST(CorvanePublish, OtherJsonAndZipToolsReadTheTree) {
   EXPECT_EQ(ShellOutput("unzip -p '" + out + "资料/sub/说明.txt.zip' 说明.txt"), std::string(6000, 'z'));
   EXPECT_EQ(ShellOutput("unzip -Z1 " + out + "complete/package.zip"), "empty\ngame.exe\n资料/sub/说明.txt\n");
   EXPECT_TRUE(ShellOutput("unzip -tq " + out + "complete/package.zip >/dev/null").has_value());
+#endif
 }
 
 TEST(CorvanePublish, RefusedTreeFailsWithTheReasonAndWritesNoManifest) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows makes no file named CON.txt (the name of its console device)";
+#endif
   TempFolder dir;
   WriteGame(dir / "game");
   WriteFile(dir / "game/CON.txt", "device");

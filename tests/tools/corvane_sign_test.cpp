@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -58,9 +60,12 @@ protected:
 TEST_F(CorvaneSign, KeygenWritesAnOwnerOnlyKeyPrintsOneLineAndNeverOverwrites) {
   EXPECT_EQ(std::count(public_line_.begin(), public_line_.end(), '\n'), 1);
   EXPECT_TRUE(public_line_.starts_with("p256:"));
+#ifndef _WIN32
+  // Windows keeps the key to its user by an access list (the platform suite's owner-only cases).
   struct stat st{};
   ASSERT_EQ(::stat(key_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
   const std::string key_text = ReadFile(key_);
   EXPECT_THAT(key_text, HasSubstr("public " + public_line_));
   const ToolRun again = RunTool({"keygen", key_}, dir_.Path());

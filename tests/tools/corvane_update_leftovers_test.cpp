@@ -2,7 +2,6 @@
 // completed: exactly the game and the launcher's own files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "support/small_file_system.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
+#include "tools/u8_path.h"
 #include "publish/publish_tree.h"
 
 namespace corvane {
@@ -36,6 +36,7 @@ using test::ReadFile;
 using test::RunTool;
 using test::TempFolder;
 using test::ToolRun;
+using test::U8Path;
 using test::WriteFile;
 using ::testing::HasSubstr;
 
@@ -112,15 +113,15 @@ Game SecondVersion() {
 
 void WriteGame(const std::string& folder, const Game& game) {
   for (const auto& [path, content] : game) {
-    std::filesystem::create_directories(std::filesystem::path(folder + path).parent_path());
+    std::filesystem::create_directories(U8Path(folder + path).parent_path());
     WriteFile(folder + path, content);
   }
 }
 
 std::set<std::string> FilesBelow(const std::string& folder) {
   std::set<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_directory()) files.insert(entry.path().lexically_relative(folder).generic_string());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(U8Path(folder))) {
+    if (!entry.is_directory()) files.insert(test::U8Text(entry.path().lexically_relative(U8Path(folder))));
   }
   return files;
 }
@@ -140,7 +141,7 @@ std::vector<std::string> Strays(const std::string& install, const Game& game) {
 // Bytes a download of this published file costs: the file itself or its archive.
 int64_t DownloadSize(const std::string& tree, const std::string& path) {
   const std::string archive = tree + path + ".zip";
-  return static_cast<int64_t>(std::filesystem::file_size(std::filesystem::exists(archive) ? archive : tree + path));
+  return static_cast<int64_t>(std::filesystem::file_size(U8Path(std::filesystem::exists(U8Path(archive)) ? archive : tree + path)));
 }
 
 class CorvaneUpdateKilled : public ::testing::Test {
@@ -180,7 +181,7 @@ protected:
       const int64_t goal = sent_->load() + static_cast<int64_t>(share(random_) * static_cast<double>(needed));
       const auto reached = [&] {
         if (!point.status.empty()) return ReadFile(dir_ / "bg-err.txt").find(point.status) != std::string::npos;
-        if (!point.file.empty()) return std::filesystem::exists(Install() + point.file);
+        if (!point.file.empty()) return std::filesystem::exists(U8Path(Install() + point.file));
         return sent_->load() >= goal;
       };
       const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -189,7 +190,7 @@ protected:
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, point.max_delay_ms)(random_)));
       if (tool.HasEnded()) return static_cast<int>(kill);
-      tool.Signal(SIGKILL);
+      tool.Kill();
       EXPECT_EQ(tool.Wait(std::chrono::seconds(30)), -1) << "killed";
     }
     return static_cast<int>(points.size());
@@ -247,6 +248,9 @@ TEST_F(CorvaneUpdateKilled, KilledDuringThePackageAndSingleFilesThenOneRunLeaves
 // A disk that fills up in the middle of the update, for real: the console and the run log say so;
 // once room is made, one run completes and leaves no partial file.
 TEST(CorvaneUpdateDiskFull, TheRunSaysSoAndOnceThereIsRoomOneRunCompletesLeavingNoPartialFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the full disk is a small file system mounted on Linux";
+#else
   std::unique_ptr<test::SmallFileSystem> disk;
   std::string why;
   try {
@@ -286,6 +290,7 @@ TEST(CorvaneUpdateDiskFull, TheRunSaysSoAndOnceThereIsRoomOneRunCompletesLeaving
   ASSERT_EQ(roomy.exit_code, 0) << roomy.err;
   for (const auto& [path, content] : game) EXPECT_TRUE(ReadFile(install + path) == content) << path;
   EXPECT_THAT(Strays(install, game), ::testing::IsEmpty());
+#endif
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // "corvane update": the headless updater as a player or a script runs it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <regex>
@@ -20,6 +19,7 @@
 #include "support/temp_folder.h"
 #include "support/test_content.h"
 #include "tools/run_tool.h"
+#include "tools/u8_path.h"
 #include "manifest/md5_text.h"
 #include "publish/publish_tree.h"
 
@@ -34,6 +34,7 @@ using test::ReadFile;
 using test::RunTool;
 using test::TempFolder;
 using test::ToolRun;
+using test::U8Path;
 using test::WriteFile;
 using ::testing::HasSubstr;
 
@@ -42,7 +43,7 @@ constexpr int kExitUsage = 2;
 
 void WriteFiles(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& [path, content] : files) {
-    std::filesystem::create_directories(std::filesystem::path(folder + path).parent_path());
+    std::filesystem::create_directories(U8Path(folder + path).parent_path());
     WriteFile(folder + path, content);
   }
 }
@@ -204,7 +205,7 @@ TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMi
   while (!std::filesystem::exists(install + "small.txt") && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  tool.Signal(SIGINT);
+  tool.Interrupt();
   ASSERT_EQ(tool.Wait(std::chrono::seconds(30)), 128 + SIGINT) << ReadFile(dir / "bg-err.txt");
   // What was fetched before the stop is in the summary.
   EXPECT_THAT(ReadFile(dir / "bg-out.txt"), HasSubstr("corvane update: interrupted: 1 files fetched, 5 bytes"));

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -26,6 +27,10 @@ size_t TerminalColumns(std::FILE* out) {
 
 void UseUtf8Console() {
   ::SetConsoleOutputCP(CP_UTF8);
+  // Without the C runtime's text mode, which writes every "\n" as "\r\n": a document written to
+  // standard output keeps its bytes, and lines end as on every other system.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
   // Lets "\r" redraw a line and keeps the console from splitting multi-byte characters.
   for (std::FILE* out : {stdout, stderr}) {
     DWORD mode = 0;
