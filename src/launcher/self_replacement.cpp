@@ -19,7 +19,7 @@ bool ReplaceLauncher(const std::string& program_folder, const ReplacementTiming&
     if (!FileReadable(source)) return false;
     if (CopyFileOverwrite(source, target)) break;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    KillProcessesByName(kLauncherExeName);
+    KillProcessesByName(program_folder, kLauncherExeName);
     ResetFileAttributes(target);
     RemoveFile(target);
     std::this_thread::sleep_for(timing.retry_pause);

@@ -62,9 +62,11 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // Splits a command line as a Windows program's C runtime does.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
-// Ends every process whose executable's file name, or whole path, equals name without regard to
-// ASCII case. Never the calling process itself. Failures are ignored.
-void KillProcessesByName(std::string_view name);
+// Ends every process whose executable is the file name in folder: the name compared without
+// regard to ASCII case, the folder as the system names it (on Windows without regard to ASCII case
+// or to "/" and "\\"). A program of that name in another folder, a player's own, is left running.
+// Never the calling process itself. Failures are ignored.
+void KillProcessesByName(std::string_view folder, std::string_view name);
 
 // Whether a process with that id exists and has not ended (a zombie has ended). A process of
 // another user counts as running.

@@ -169,7 +169,7 @@ bool TUpdateThread::FinishEntry(const TLocalFileInfo& entry, OrderedLog::Group g
   bool ok = true;
   if (entry.IsZip) {
     if (file == kSkinLibrary) return true;
-    if (IsShellLibrary(file)) KillProcessesByName(kShellProgram);
+    if (IsShellLibrary(file)) KillProcessesByName(check_.LauncherFolder(), kShellProgram);
     ok = UnpackVerified(entry, local, group);
     RemoveFile(local);
     if (StopRequested()) return false;

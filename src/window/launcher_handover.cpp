@@ -57,7 +57,7 @@ bool SkinArchiveWaiting(const std::string& folder) {
 bool StartHandOver(const std::string& folder) {
   const std::string update = folder + std::string(kLauncherUpdateName);
   ReplaceFileContent(folder + kHandOverMarkName, FileMd5Text(update));
-  KillProcessesByName(kLauncherUpdateName);
+  KillProcessesByName(folder, kLauncherUpdateName);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   return StartProgram(update, "").Started();
 }

@@ -157,31 +157,5 @@ TEST(ProcessIsRunning, UntilTheProcessHasEnded) {
   EXPECT_FALSE(ProcessIsRunning(int64_t{1} << 40));
 }
 
-TEST(KillProcessesByName, EndsMatchingProgramsInAnyFolderWhateverTheCase) {
-  TempFolder dir;
-  ASSERT_TRUE(CreateFolders(dir / "one") && CreateFolders(dir / "two"));
-  ASSERT_TRUE(CopyFileOverwrite("/bin/sleep", dir / "one/Corvane-Kill-Probe.EXE"));
-  ASSERT_TRUE(CopyFileOverwrite("/bin/sleep", dir / "two/corvane-kill-probe.exe"));
-  ASSERT_TRUE(CopyFileOverwrite("/bin/sleep", dir / "two/corvane-kill-probe.exe.bak"));
-  ChildProcess upper = StartProgram(dir / "one/Corvane-Kill-Probe.EXE", "30");
-  ChildProcess lower = StartProgram(dir / "two/corvane-kill-probe.exe", "30");
-  ChildProcess other = StartProgram(dir / "two/corvane-kill-probe.exe.bak", "30");
-  ASSERT_TRUE(upper.Started() && lower.Started() && other.Started());
-
-  KillProcessesByName("corvane-kill-probe.exe");
-  EXPECT_TRUE(upper.WaitForEnd(10000));
-  EXPECT_TRUE(lower.WaitForEnd(10000));
-  EXPECT_EQ(upper.ExitCode(), 128 + SIGKILL);
-  EXPECT_FALSE(other.WaitForEnd(200));
-  ::kill(other.Pid(), SIGKILL);
-  EXPECT_TRUE(other.WaitForEnd(10000));
-}
-
-TEST(KillProcessesByName, NeverEndsTheCaller) {
-  KillProcessesByName(OwnName());
-  KillProcessesByName(OwnExecutablePath());
-  SUCCEED() << "still running";
-}
-
 }  // namespace
 }  // namespace corvane

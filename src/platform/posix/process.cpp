@@ -41,6 +41,19 @@ std::string ExecutableOf(pid_t pid) {
   return Utf8ToAnsi(path);
 }
 
+std::string_view WithoutLastSlash(std::string_view folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  return folder;
+}
+
+// The folder as the system names a running program's: links and dots resolved.
+std::string ResolvedFolder(std::string_view folder) {
+  char* resolved = ::realpath(NativePath(folder).c_str(), nullptr);
+  const std::string path = resolved ? Utf8ToAnsi(resolved) : std::string(folder);
+  std::free(resolved);
+  return std::string(WithoutLastSlash(path));
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -144,7 +157,8 @@ ChildProcess StartProgram(std::string_view path, const std::vector<std::string>&
 }
 
 
-void KillProcessesByName(std::string_view name) {
+void KillProcessesByName(std::string_view folder, std::string_view name) {
+  const std::string wanted_folder = ResolvedFolder(folder);
   DIR* proc = ::opendir("/proc");
   if (!proc) return;
   const pid_t self = ::getpid();
@@ -154,7 +168,7 @@ void KillProcessesByName(std::string_view name) {
     if (pid <= 0 || *end != '\0' || pid == self) continue;
     const std::string executable = ExecutableOf(static_cast<pid_t>(pid));
     if (executable.empty()) continue;
-    if (SameTextAscii(FileNameOf(executable), name) || SameTextAscii(executable, name)) {
+    if (SameTextAscii(FileNameOf(executable), name) && WithoutLastSlash(FolderOf(executable)) == wanted_folder) {
       ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
   }

@@ -29,6 +29,22 @@ std::string ExecutableOf(HANDLE process) {
   }
 }
 
+// A folder as the system names a running program's: full, "\\" between names, none at the end.
+std::string FullFolder(std::string_view folder) {
+  const std::wstring wide = WideText(folder);
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  std::string path = length > 0 && length < full.size() ? AnsiFromWide(std::wstring_view(full.data(), length))
+                                                         : std::string(folder);
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -85,7 +101,8 @@ ChildProcess StartProgram(std::string_view path, std::string_view arguments) {
   return ChildProcess(started.dwProcessId, SystemHandle(reinterpret_cast<SystemHandle::Native>(started.hProcess)));
 }
 
-void KillProcessesByName(std::string_view name) {
+void KillProcessesByName(std::string_view folder, std::string_view name) {
+  const std::string wanted_folder = FullFolder(folder);
   const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return;
   const DWORD self = ::GetCurrentProcessId();
@@ -96,7 +113,8 @@ void KillProcessesByName(std::string_view name) {
     const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
     if (!process) continue;
     const std::string executable = ExecutableOf(process);
-    if (!executable.empty() && (SameTextAscii(FileNameOf(executable), name) || SameTextAscii(executable, name))) {
+    if (!executable.empty() && SameTextAscii(FileNameOf(executable), name) &&
+        SameTextAscii(FullFolder(FolderOf(executable)), wanted_folder)) {
       ::TerminateProcess(process, kKilledExitCode);
     }
     ::CloseHandle(process);
