@@ -1,17 +1,17 @@
 #include "platform/local_socket.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "platform/process.h"
+
 namespace corvane {
 namespace {
 
 std::string TestName(const std::string& suffix = "") {
-  return "corvane-test-" + std::to_string(::getpid()) + "-" +
+  return "corvane-test-" + std::to_string(OwnProcessId()) + "-" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
 }
 
