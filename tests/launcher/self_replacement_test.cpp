@@ -1,10 +1,9 @@
 #include "launcher/self_replacement.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -20,6 +19,42 @@ using test::ReadFile;
 using test::TempFolder;
 using test::WriteFile;
 
+#ifdef _WIN32
+// On Windows a running program's file cannot be overwritten or deleted: the replacement must end
+// it first. The new launcher it starts has no window there and writes only to its own console, so
+// the case checks what the replacement leaves behind.
+TEST(SelfReplacement, EndsARunningReadOnlyLauncherAndReplacesIt) {
+  TempFolder dir;
+  ASSERT_TRUE(CopyFileOverwrite(CORVANE_WAIT_CHILD, dir / "launcher.exe"));
+  ASSERT_TRUE(CopyFileOverwrite(CORVANE_LAUNCHER_EXE, dir / "launcher.update"));
+  ChildProcess old_launcher = StartProgram(dir / "launcher.exe", "60");
+  ASSERT_TRUE(old_launcher.Started());
+  ASSERT_TRUE(SetFileReadOnly(dir / "launcher.exe"));
+
+  ChildProcess replacement = StartProgram(dir / "launcher.update", "");
+  ASSERT_TRUE(replacement.Started());
+  ASSERT_TRUE(replacement.WaitForEnd(20000));
+  EXPECT_EQ(replacement.ExitCode(), 0);
+
+  EXPECT_TRUE(old_launcher.WaitForEnd(10000));
+  EXPECT_NE(old_launcher.ExitCode(), 0) << "ended, not finished";
+  EXPECT_EQ(ReadFile(dir / "launcher.exe"), ReadFile(dir / "launcher.update"));
+  EXPECT_TRUE(FileExists(dir / "launcher.update"));
+}
+
+TEST(SelfReplacement, AnyOtherNameEndsAtOnceAndTouchesNothing) {
+  TempFolder dir;
+  ASSERT_TRUE(CopyFileOverwrite(CORVANE_LAUNCHER_EXE, dir / "launcher.update.bak"));
+  WriteFile(dir / "launcher.update", "new");
+  WriteFile(dir / "launcher.exe", "old");
+  ChildProcess other = StartProgram(dir / "launcher.update.bak", "");
+  ASSERT_TRUE(other.Started());
+  ASSERT_TRUE(other.WaitForEnd(20000));
+  EXPECT_EQ(other.ExitCode(), 0);
+  EXPECT_EQ(ReadFile(dir / "launcher.exe"), "old");
+}
+
+#else
 // Runs a program of the folder by its own name, as the old launcher starts launcher.update,
 // with its output (and that of whatever it starts) collected in out.txt.
 int RunInFolder(const TempFolder& dir, const std::string& program) {
@@ -62,6 +97,8 @@ TEST(SelfReplacement, AnyOtherNameEndsAtOnceAndTouchesNothing) {
   EXPECT_EQ(ReadFile(dir / "launcher.exe"), "old");
   EXPECT_EQ(ReadFile(dir / "out.txt"), "");
 }
+
+#endif
 
 TEST(SelfReplacement, WithoutAReadableUpdateTheLauncherIsKept) {
   TempFolder dir;

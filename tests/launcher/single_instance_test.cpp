@@ -1,11 +1,10 @@
 #include "launcher/single_instance.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fs.h"
@@ -24,7 +23,7 @@ constexpr int kReached = 10;
 
 // A name of this test alone, so that neither a running launcher nor another test answers.
 std::string TestName() {
-  return "corvane-test-" + std::to_string(::getpid()) + "-" +
+  return "corvane-test-" + std::to_string(OwnProcessId()) + "-" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
@@ -122,7 +121,7 @@ TEST(SingleInstance, TheNameIsFreeOnceItsHolderIsGoneHoweverItEnded) {
   test::TempFolder folder;
   const std::string name = TestName();
   ChildProcess killed = StartProbe(name, 1, folder / "holder");
-  for (int i = 0; i < 2000 && !FileExists(folder / "holder"); ++i) ::usleep(10000);
+  for (int i = 0; i < 2000 && !FileExists(folder / "holder"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(FileExists(folder / "holder"));
   ASSERT_TRUE(killed.Kill());
   ASSERT_TRUE(killed.WaitForEnd(10000));
