@@ -61,12 +61,16 @@ TUpdateThread::TUpdateThread(WindowHandle window, std::string base_url, std::str
 }
 
 TUpdateThread::~TUpdateThread() {
-  RequestStop();
-  thread_.join();
+  Stop();
   const std::vector<std::string> lines = log_.Take();
   if (!WriteRunLog(check_.LauncherFolder(), lines) && options_.log_not_written) {
     options_.log_not_written(RunLogFailure(check_.LauncherFolder(), RunLogContent(lines).size()));
   }
+}
+
+void TUpdateThread::Stop() {
+  RequestStop();
+  if (thread_.joinable()) thread_.join();
 }
 
 void TUpdateThread::RequestStop() {

@@ -83,7 +83,10 @@ public:
   // The UpdateNow value read at creation: 0 check, 1 single files, 2 full package. Other stored
   // values count as 0, so a damaged value never passes for a finished update.
   uint8_t UpdateNowValue() const { return update_now_at_start_; }
-  // Any thread; final once WM_UPDATEDONE has been posted.
+  // Stops the run, as destruction does, and waits for its thread; the run log is still written
+  // at destruction. Files the run put in place before it ended are in its statistics.
+  void Stop();
+  // Any thread; final once WM_UPDATEDONE has been posted or Stop has returned.
   UpdateRunStatistics Statistics() const;
 
 private:

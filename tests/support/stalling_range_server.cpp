@@ -1,5 +1,6 @@
 #include "support/stalling_range_server.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,12 +52,16 @@ size_t StallingRangeServer::RangeRequests(size_t first) const {
   return count;
 }
 
-int64_t StallingRangeServer::RangeBytes(size_t first) const {
+int64_t StallingRangeServer::ResumedRangeBytes(size_t first) const {
   const std::vector<HttpTestRequest> requests = server_.Requests();
+  size_t start = SIZE_MAX;
+  for (size_t i = first; i < requests.size() && start == SIZE_MAX; ++i) {
+    if (requests[i].target.ends_with("/update.json")) start = requests[i].connection;
+  }
   const auto end = static_cast<int64_t>(content_.size()) - 1;
   int64_t bytes = 0;
   for (size_t i = first; i < requests.size(); ++i) {
-    if (requests[i].target != target_ || IsProbe(requests[i])) continue;
+    if (requests[i].target != target_ || requests[i].connection < start || IsProbe(requests[i])) continue;
     if (const std::optional<HttpByteRange> range = requests[i].Range()) bytes += range->last.value_or(end) - range->first + 1;
   }
   return bytes;

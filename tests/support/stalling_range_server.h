@@ -24,8 +24,11 @@ public:
   void Release();
   // Range requests of the target, the probe left out, from request number first on.
   size_t RangeRequests(size_t first = 0) const;
-  // The bytes those requests asked for (an open range to the end of the content).
-  int64_t RangeBytes(size_t first = 0) const;
+  // The bytes of the target's ranges (an open range: to the end of the content) asked for by the
+  // run whose first manifest request is recorded at or after request number first. A stopped run
+  // may have requests recorded after that; they came on connections accepted before the new run's
+  // first one (connections are numbered in the order they were made) and do not count.
+  int64_t ResumedRangeBytes(size_t first) const;
 
 private:
   HttpTestResponse Serve(const HttpTestRequest& request) const;

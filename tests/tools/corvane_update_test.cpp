@@ -229,7 +229,7 @@ TEST(CorvaneUpdateInterrupted, SigintStopsTheRunAndTheNextRunFetchesOnlyWhatIsMi
   const ToolRun resumed = RunTool({"update", install}, dir.Path());
   ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
   EXPECT_TRUE(ReadFile(install + "big.bin") == varied);
-  EXPECT_EQ(stalling.RangeBytes(before), missing);
+  EXPECT_EQ(stalling.ResumedRangeBytes(before), missing) << "only the missing ranges are fetched again";
 }
 
 }  // namespace

@@ -151,6 +151,33 @@ TEST(UpdateParallel, AStopWithEntriesInFlightLeavesThemForTheNextRun) {
   EXPECT_FALSE(site.IsInstalled("big.bin.!tmp"));
 }
 
+// A stop that comes while files are being put in place: a stopped run counts exactly the files it
+// put in place, those whose download completed as the stop came included.
+TEST(UpdateParallel, AStoppedRunCountsEveryFileItPutInPlace) {
+  UpdateSite site;
+  const std::vector<TreeFile> game = SmallFiles(60);
+  site.Publish(game, WithoutArchives());
+  site.SetUpdateNow("1");
+  HttpTestServer server(ServeFolder(site.Tree()));
+  const auto installed = [&] {
+    int count = 0;
+    int64_t bytes = 0;
+    for (const TreeFile& file : game) {
+      if (!site.IsInstalled(file.path) || site.Installed(file.path) != file.content) continue;
+      ++count;
+      bytes += static_cast<int64_t>(file.content.size());
+    }
+    return std::make_pair(count, bytes);
+  };
+  const RunOutcome stopped = RunUpdate(server.Url("/"), site.Options(), 0, "data\\update.local",
+                                       [&](const RunOutcome&) { return installed().first > 0; });
+  ASSERT_TRUE(stopped.stopped);
+  const auto [count, bytes] = installed();
+  EXPECT_GT(count, 0);
+  EXPECT_EQ(stopped.statistics.files_fetched, count);
+  EXPECT_EQ(stopped.statistics.bytes_fetched, bytes);
+}
+
 TEST(UpdateParallel, TwoEntriesOfOneFileAreNotFetchedAtOnce) {
   UpdateSite site;
   site.Publish({{"a.dat", "aaaa"}}, WithoutArchives());

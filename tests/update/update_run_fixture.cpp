@@ -129,6 +129,8 @@ RunOutcome RunUpdate(const std::string& base, const UpdateRunOptions& options, i
       loop.RequestQuit();
     } else if (stop_when && stop_when(outcome)) {
       outcome.stopped = true;
+      run->Stop();
+      outcome.statistics = run->Statistics();
       run.reset();
       loop.RequestQuit();
     }

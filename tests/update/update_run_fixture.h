@@ -37,7 +37,7 @@ struct RunOutcome {
   std::vector<std::pair<uint32_t, uint32_t>> total;
   std::vector<std::pair<uint32_t, uint32_t>> item;
   std::vector<std::pair<uint32_t, uint32_t>> speed;
-  UpdateRunStatistics statistics;
+  UpdateRunStatistics statistics;  // at the end, or once a stopped run has ended
 
   // The statuses that start with prefix, in order.
   std::vector<std::string> StatusesStartingWith(const std::string& prefix) const;

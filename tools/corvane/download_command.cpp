@@ -120,6 +120,8 @@ int RunDownloadCommand(const std::vector<std::string>& args) {
     kept = download.ReceivedBytes();
     size = download.FileSize();
   }
+  // A file moved into place while the stop ended the download is reported by then.
+  if (ended.load() == 1) ending = Ending::kComplete;
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   switch (ending) {

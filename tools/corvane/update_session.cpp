@@ -58,9 +58,11 @@ public:
   }
 
   // Stop request and wait, as closing the window does; nothing more is posted. What the run had
-  // fetched when it was stopped still counts.
+  // put in place by its end still counts: a download that completed while the stop came is
+  // counted by the run's own end.
   void StopRun() {
     if (run_ == nullptr) return;
+    run_->Stop();
     CountFetched();
     run_.reset();
   }

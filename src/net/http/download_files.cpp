@@ -134,8 +134,10 @@ bool InflateFileInto(const std::string& source, const std::string& target, int w
 bool MoveFileIntoPlace(const std::string& source, const std::string& target, int attempts, uint32_t pause_ms,
                        const StopQuery& stopped) {
   if (IsFileReadOnly(target)) ResetFileAttributes(target);
-  for (int attempt = 0; attempt < attempts && !stopped(); ++attempt) {
+  // The first try comes whatever stopped says: a file that passed its check is worth a rename.
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     if (RenameFileOver(source, target)) return true;
+    if (stopped()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   }
   return false;

@@ -49,7 +49,7 @@ bool InflateFileInto(const std::string& source, const std::string& target, int w
 
 // Replaces target by source in one rename (a read-only target is made writable first), so that a
 // crash leaves the old file or the new one. Tried up to attempts times with pause_ms between the
-// tries (a file held open on Windows), until stopped says so.
+// tries (a file held open on Windows); after a failed try, stopped ends the tries.
 bool MoveFileIntoPlace(const std::string& source, const std::string& target, int attempts, uint32_t pause_ms,
                        const StopQuery& stopped);
 

@@ -104,8 +104,10 @@ void THttpDownload::RaiseError() {
   if (OnError) OnError(*this);
 }
 
+// A file moved into place is reported also when destruction has begun meanwhile: the owner
+// counts what it finds reported once the download is destroyed.
 void THttpDownload::RaiseComplete() {
-  if (StateIs(TState::kClosing) || reported_.exchange(true)) return;
+  if (reported_.exchange(true)) return;
   if (OnComplete) OnComplete(*this);
 }
 

@@ -33,8 +33,11 @@ namespace corvane {
 //
 // The owner (one thread) creates it, binds the events, calls Start, then CheckTimeouts every
 // 10 ms until OnComplete or OnError has fired, and destroys it. At most one of the two fires, and
-// only once, never after destruction has begun. Destruction stops and joins every thread and
-// records the missing ranges, so that the next download of the same file fetches only those.
+// only once. OnError never fires once destruction has begun; OnComplete fires whenever the file
+// has been moved into place, also when a stop came meanwhile (then from within the destruction),
+// so that after destroying it the owner knows whether the file is in place. Destruction stops and
+// joins every thread and records the missing ranges, so that the next download of the same file
+// fetches only those.
 class THttpDownload final : private HttpWorkerEvents {
 public:
   enum class TState : uint8_t { kIdle = 0, kProbing = 1, kTransferring = 2, kClosing = 4, kFailed = 5 };

@@ -206,7 +206,9 @@ std::string THttpDownload::FinishFile(int coding_bits) {
   }
   if (check_) {
     const std::string refusal = check_(source, stopped);
-    if (stopped() || !refusal.empty()) {
+    // A file that passed is moved into place and reported even when a stop came meanwhile: the
+    // work is done, and the rename takes no time.
+    if (!refusal.empty()) {
       RemoveIfPresent(source);
       if (stopped()) return download_text::Stopped();
       refused_.store(true);

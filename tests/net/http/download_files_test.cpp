@@ -99,6 +99,10 @@ TEST(DownloadFiles, ReplacesAReadOnlyTargetAndDatesIt) {
   int asked = 0;
   EXPECT_FALSE(MoveFileIntoPlace(dir / "missing", dir / "b", 100, 100, [&] { return ++asked > 1; }));
   EXPECT_EQ(asked, 2);
+  // A stop that came before the move still lets it try once: the file passed its check.
+  WriteFile(dir / "a.!tmp", "newer");
+  EXPECT_TRUE(MoveFileIntoPlace(dir / "a.!tmp", dir / "a", 100, 100, [] { return true; }));
+  EXPECT_EQ(ReadFile(dir / "a"), "newer");
 }
 
 // Whatever a killed download left beside a file: the leftovers nobody can use go, a resumable pair

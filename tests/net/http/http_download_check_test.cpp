@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "net/http/download_fixture.h"
 #include "platform/fs.h"
@@ -91,6 +94,45 @@ TEST(HttpDownloadCheck, SeesTheWholeFileAndARefusedOneReplacesNothing) {
       if (t.resumed) {
         for (const HttpTestRequest& request : server.Requests()) EXPECT_GE(request.Range()->first, half);
       }
+      EXPECT_TRUE(ReadFile(dir / "a.bin") == (accept ? content : "old"));
+      for (const char* name : {"a.bin.!tmp", "a.bin.!dl", "a.bin.!inf", "a.bin.!dl.!new"}) {
+        EXPECT_FALSE(FileExists(dir / name)) << name;
+      }
+    }
+  }
+}
+
+// A stop that comes while the check runs: a file the check passes is moved into place and
+// reported all the same (the owner, having destroyed the download, counts it as fetched); one it
+// refuses is neither moved nor reported, and nothing of it stays.
+TEST(HttpDownloadCheck, AStopDuringTheCheckMovesAPassedFileAndReportsIt) {
+  for (const Transfer& t : kTransfers) {
+    if (t.resumed) continue;
+    for (const bool accept : {false, true}) {
+      SCOPED_TRACE(std::string(t.label) + (accept ? ", accepted" : ", refused"));
+      const TempFolder dir;
+      const std::string content = RandomBytes(t.size, 6);
+      WriteFile(dir / "a.bin", "old");
+      HttpTestServer server(Serve(content, t.compressed));
+      auto download = std::make_unique<THttpDownload>(t.connections);
+      THttpDownload* const self = download.get();
+      DownloadWatch watch(*download);
+      std::atomic<bool> checking{false};
+      std::atomic<bool> saw_stop{false};
+      download->SkipProbe();
+      download->CheckBeforeMove([&](const std::string&, const StopQuery& stopped) {
+        checking.store(true);
+        // Destruction has begun on the test's thread and waits for this worker.
+        while (self->State() != THttpDownload::TState::kClosing) std::this_thread::yield();
+        saw_stop.store(stopped());
+        return accept ? std::string() : std::string("not the listed file");
+      });
+      download->Start(server.Url("/a.bin"), dir.Path(), static_cast<int64_t>(t.size));
+      ASSERT_TRUE(DownloadWatch::WaitUntil([&] { return checking.load(); }));
+      download.reset();
+      EXPECT_TRUE(saw_stop.load());
+      EXPECT_EQ(watch.Completions(), accept ? 1 : 0);
+      EXPECT_EQ(watch.Errors(), 0) << "a stop is no failure";
       EXPECT_TRUE(ReadFile(dir / "a.bin") == (accept ? content : "old"));
       for (const char* name : {"a.bin.!tmp", "a.bin.!dl", "a.bin.!inf", "a.bin.!dl.!new"}) {
         EXPECT_FALSE(FileExists(dir / name)) << name;
