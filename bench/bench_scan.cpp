@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "manifest/md5_text.h"
+#include "platform/clock.h"
 #include "update/update_check.h"
 
 namespace {
@@ -21,6 +22,7 @@ public:
   void PostTotalProgress(int64_t, int64_t) override {}
   void LogLine(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   bool StopRequested() const override { return false; }
+  uint32_t Ticks() const override { return corvane::SystemTickClock().Now(); }
 };
 
 std::string FolderArgument(const char* dir) {

@@ -68,15 +68,16 @@ bool TUpdateCheck::StoreLocalManifest(std::string_view body) {
   return EnsureFolderOf(path) && ReplaceFileContent(path, body);
 }
 
-bool TUpdateCheck::StoreLocalManifest(std::string body, std::unique_ptr<TJsonBase> parsed) {
+bool TUpdateCheck::StoreLocalManifest(std::string body, std::unique_ptr<TJsonBase> checked) {
   if (!StoreLocalManifest(std::string_view(body))) return false;
   stored_body_ = std::move(body);
-  stored_tree_ = std::move(parsed);
+  stored_tree_ = std::move(checked);
   return true;
 }
 
 bool TUpdateCheck::LoadLocalManifest() {
   manifest_list_ = nullptr;
+  manifest_checked_ = false;
   manifest_.reset();
   std::string stored_body = std::move(stored_body_);
   std::unique_ptr<TJsonBase> stored_tree = std::move(stored_tree_);
@@ -90,9 +91,10 @@ bool TUpdateCheck::LoadLocalManifest() {
     return false;
   }
   // The same bytes parse to the same tree.
-  std::unique_ptr<TJsonBase> root = stored_tree && *text == stored_body ? std::move(stored_tree)
-                                                                        : TJson::ParseDocument(*text);
+  const bool same = stored_tree && *text == stored_body;
+  std::unique_ptr<TJsonBase> root = same ? std::move(stored_tree) : TJson::ParseDocument(*text);
   if (!root || root->KindOf() != JsonKind::jsList || root->ElementCount() < 1) return false;
+  manifest_checked_ = same;
   manifest_ = std::move(root);
   manifest_list_ = static_cast<const TJsonList*>(manifest_.get());
   return true;
@@ -139,10 +141,12 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
   all_bytes_ = 0;
   int64_t need_bytes = 0;
   const int32_t count = manifest_list_ ? manifest_list_->ElementCount() : 0;
+  uint32_t shown_at = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (host_.StopRequested()) return ScanDecision::UpToDate;
     const TManifestEntry entry = ReadManifestEntry(*manifest_list_->ElementAt(i));
-    if (i % 10 == 0) {
+    if (i % 10 == 0 && (i == 0 || host_.Ticks() - shown_at >= kCheckingStatusIntervalMs)) {
+      shown_at = host_.Ticks();
       host_.PostStatus(CheckingStatusPrefix() + entry.File);
       host_.PostTotalProgress(i + 1, count);
     }

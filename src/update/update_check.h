@@ -22,6 +22,9 @@ inline constexpr std::string_view kLocalManifestName = "data\\update.json";
 // record table spreads them with SpreadNameHash over enough buckets that a look-up compares a few
 // names, not hundreds. Which bucket holds a record is never seen outside the table.
 inline constexpr uint32_t kRecordBuckets = 16381;
+// The scan shows the entry it is at every tenth entry, but not more often than this: the window
+// draws its status every 30 ms, and each message wakes its thread.
+inline constexpr uint32_t kCheckingStatusIntervalMs = 30;
 
 // A record, and whether this run's load of the records found its file in place.
 struct TRecord : TLocalFileInfo {
@@ -43,16 +46,18 @@ public:
 
   // Replaces the local copy of the manifest with the bytes of an accepted one, in one step.
   bool StoreLocalManifest(std::string_view body);
-  // The same for bytes already parsed: LoadLocalManifest takes parsed instead of parsing again
-  // when the local copy still holds exactly these bytes.
-  bool StoreLocalManifest(std::string body, std::unique_ptr<TJsonBase> parsed);
+  // The same for bytes already parsed and found a valid manifest by CheckManifest:
+  // LoadLocalManifest takes parsed instead of parsing again when the local copy still holds
+  // exactly these bytes.
+  bool StoreLocalManifest(std::string body, std::unique_ptr<TJsonBase> checked);
   // True when the local copy parses to a list of at least one element, which is kept.
   bool LoadLocalManifest();
   // Fills the record table from the record file, digesting again only files whose stamp changed
   // or that were not written clearly (two seconds) before the record file.
   void LoadRecords();
   // Checks every manifest entry; fills pending with the entries to fetch (Stamp holding the
-  // Size). Raises EInvalidCast for a malformed entry. The first scan after LoadRecords takes the
+  // Size). Shows the first entry, then every tenth one once kCheckingStatusIntervalMs have passed
+  // since the last one shown. Raises EInvalidCast for a malformed entry. The first scan after LoadRecords takes the
   // load's look at a recorded file as its own; later scans look again.
   ScanDecision ScanManifest(std::vector<TLocalFileInfo>& pending);
   // Files may have changed since the records were loaded (the full package was unpacked): the
@@ -70,6 +75,9 @@ public:
   const TLocalFileInfo* FindRecord(std::string_view file_name) const { return records_.Find(file_name); }
   int RecordCount() const { return records_.Count(); }
   const TJsonList* Manifest() const { return manifest_list_; }
+  // The loaded manifest is the checked tree that StoreLocalManifest was given: checking it again
+  // would find it valid again.
+  bool ManifestChecked() const { return manifest_checked_; }
 
   int64_t ValidBytes() const { return valid_bytes_.load(); }
   int64_t AllBytes() const { return all_bytes_; }
@@ -101,6 +109,7 @@ private:
   std::string stored_body_;
   std::unique_ptr<TJsonBase> stored_tree_;
   const TJsonList* manifest_list_ = nullptr;
+  bool manifest_checked_ = false;
   std::atomic<int64_t> valid_bytes_{0};
   int64_t all_bytes_ = 0;
   std::string record_file_name_;

@@ -16,6 +16,8 @@ public:
   virtual void PostTotalProgress(int64_t done, int64_t total) = 0;
   virtual void LogLine(const std::string& text) = 0;
   virtual bool StopRequested() const = 0;
+  // Milliseconds of the system's tick: how often the check shows which file it is at.
+  virtual uint32_t Ticks() const = 0;
 };
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "net/http/download_files.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/host_address.h"
 #include "ui/post_message.h"
@@ -86,6 +87,8 @@ void TUpdateThread::RequestStop() {
 UpdateRunStatistics TUpdateThread::Statistics() const {
   return {files_fetched_.load(), bytes_fetched_.load(), signed_version_.load(), signed_expires_.load()};
 }
+
+uint32_t TUpdateThread::Ticks() const { return SystemTickClock().Now(); }
 
 void TUpdateThread::PostStatus(const std::string& text) { PostStatusText(window_, text); }
 
@@ -171,8 +174,10 @@ UpdateResult TUpdateThread::RunSteps() {
   }
   if (!check_.LoadLocalManifest()) return Failed(update_text::ManifestNotLoaded());
   // The local copy may have been changed since it was stored.
-  if (const ManifestCheck local = CheckManifest(check_.Manifest()); local.verdict != ManifestVerdict::kValid) {
-    return Failed(update_text::ManifestInvalid(local.problem));
+  if (!check_.ManifestChecked()) {
+    if (const ManifestCheck local = CheckManifest(check_.Manifest()); local.verdict != ManifestVerdict::kValid) {
+      return Failed(update_text::ManifestInvalid(local.problem));
+    }
   }
   std::vector<TLocalFileInfo> pending;
   check_.LoadRecords();

@@ -112,6 +112,7 @@ private:
   // A line of one entry's group (see OrderedLog).
   void LogEntryLine(OrderedLog::Group group, const std::string& text);
   bool StopRequested() const override { return stop_requested_.load(); }
+  uint32_t Ticks() const override;
   void PostItemProgress(int64_t position, int64_t maximum);
   void PostSpeed(uint32_t bytes, uint32_t milliseconds);
   void DebugOutput(const std::string& text) const;

@@ -10,19 +10,26 @@
 
 namespace corvane::test {
 
-// Records what a TUpdateCheck tells its run; asks for a stop after a number of questions.
+// Records what a TUpdateCheck tells its run; asks for a stop after a number of questions. Its
+// clock moves ms_per_question with every question about a stop (once per scanned entry).
 class RecordingHost final : public UpdateRunHost {
 public:
   void PostStatus(const std::string& text) override { statuses.push_back(text); }
   void PostTotalProgress(int64_t done, int64_t total) override { progress.emplace_back(done, total); }
   void LogLine(const std::string& text) override { log.push_back(text); }
-  bool StopRequested() const override { return stop_after >= 0 && ++stop_questions > stop_after; }
+  bool StopRequested() const override {
+    ticks += ms_per_question;
+    return stop_after >= 0 && ++stop_questions > stop_after;
+  }
+  uint32_t Ticks() const override { return ticks; }
 
   std::vector<std::string> statuses;
   std::vector<std::pair<int64_t, int64_t>> progress;
   std::vector<std::string> log;
   int stop_after = -1;
   mutable int stop_questions = 0;
+  uint32_t ms_per_question = 0;
+  mutable uint32_t ticks = 10000;
 };
 
 struct ManifestItem {

@@ -74,16 +74,20 @@ TEST(StoreLocalManifest, AParsedManifestIsTakenOnlyWhileTheCopyHoldsItsBytes) {
   ASSERT_TRUE(inst.Check().StoreLocalManifest(body, TJson::ParseDocument(body)));
   ASSERT_TRUE(inst.Check().LoadLocalManifest());
   ASSERT_EQ(inst.Check().Manifest()->ElementCount(), 1);
+  EXPECT_TRUE(inst.Check().ManifestChecked());
 
   ASSERT_TRUE(inst.Check().StoreLocalManifest(body, TJson::ParseDocument(body)));
   const std::string edited = R"([{"File":"a.dat"},{"File":"b.dat"},{"File":"c.dat"}])";
   inst.Install("data\\update.json", edited);
   ASSERT_TRUE(inst.Check().LoadLocalManifest());
   EXPECT_EQ(inst.Check().Manifest()->ElementCount(), 3);
+  EXPECT_FALSE(inst.Check().ManifestChecked()) << "the edited copy is checked by the run";
 
   // A tree is taken once: the next load reads the copy again.
   ASSERT_TRUE(inst.Check().StoreLocalManifest(body, TJson::ParseDocument(body)));
   ASSERT_TRUE(inst.Check().LoadLocalManifest());
+  ASSERT_TRUE(inst.Check().LoadLocalManifest());
+  EXPECT_FALSE(inst.Check().ManifestChecked());
   inst.Install("data\\update.json", "[]");
   EXPECT_FALSE(inst.Check().LoadLocalManifest());
 }

@@ -171,24 +171,52 @@ TEST(ScanManifest, EntriesLeavingTheLauncherFolderAreRefused) {
   EXPECT_EQ(inst.Check().FindRecord("..\\outside.dat"), nullptr);
 }
 
-TEST(ScanManifest, PostsStatusEveryTenthEntryAndTheBytesAtTheEnd) {
-  Installation inst;
-  std::vector<ManifestItem> items;
-  for (int i = 0; i < 25; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".dat";
-    inst.Install(name, name);
-    items.push_back({name, Md5Text(name), static_cast<int64_t>(name.size())});
+// The first entry, then every tenth one once 30 ms have passed since the last one shown; the
+// bytes at the end in any case.
+TEST(ScanManifest, PostsStatusEveryTenthEntryAtMostEvery30MsAndTheBytesAtTheEnd) {
+  struct Case {
+    uint32_t ms_per_entry;
+    std::vector<int> shown;
+  };
+  const Case cases[] = {
+      {3, {0, 10, 20, 30, 40}},
+      {2, {0, 20, 40}},
+      {1, {0, 30}},
+      {0, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms_per_entry);
+    Installation inst;
+    inst.Host().ms_per_question = c.ms_per_entry;
+    std::vector<ManifestItem> items;
+    std::vector<std::pair<std::string, std::string>> records;
+    for (int i = 0; i < 45; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".dat";
+      inst.Install(name, name);
+      items.push_back({name, Md5Text(name), static_cast<int64_t>(name.size())});
+      records.emplace_back(name, Md5Text(name));
+    }
+    items[44].hash = Md5Text("other");
+    inst.PublishManifest(items);
+    // Recorded files are not digested: the stop is asked for once per entry.
+    inst.WriteRecords(records);
+    ASSERT_TRUE(inst.Check().LoadLocalManifest());
+    inst.Check().LoadRecords();
+    std::vector<TLocalFileInfo> pending;
+    EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::SingleFiles);
+    const std::string prefix = Utf8ToAnsi("校验文件：");
+    std::vector<std::string> statuses;
+    using P = std::pair<int64_t, int64_t>;
+    std::vector<P> progress;
+    for (const int i : c.shown) {
+      statuses.push_back(prefix + "f" + std::to_string(i) + ".dat");
+      progress.emplace_back(i + 1, 45);
+    }
+    const int64_t all = inst.Check().AllBytes();
+    progress.emplace_back(all - 7, all);
+    EXPECT_EQ(inst.Host().statuses, statuses);
+    EXPECT_EQ(inst.Host().progress, progress);
   }
-  items[24].hash = Md5Text("other");
-  inst.PublishManifest(items);
-  ASSERT_TRUE(inst.Check().LoadLocalManifest());
-  std::vector<TLocalFileInfo> pending;
-  EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::SingleFiles);
-  const std::string prefix = Utf8ToAnsi("校验文件：");
-  EXPECT_EQ(inst.Host().statuses, (std::vector<std::string>{prefix + "f0.dat", prefix + "f10.dat", prefix + "f20.dat"}));
-  const int64_t all = inst.Check().AllBytes();
-  using P = std::pair<int64_t, int64_t>;
-  EXPECT_EQ(inst.Host().progress, (std::vector<P>{{1, 25}, {11, 25}, {21, 25}, {all - 7, all}}));
 }
 
 TEST(ScanManifest, AStopEndsTheScanAtTheNextEntry) {
