@@ -22,6 +22,7 @@ struct RefusalCase {
   std::vector<TreeFile> files;
   bool package = false;
   std::string problem;  // a problem must contain this
+  bool windows_name = true;  // false: a Windows folder cannot hold the tree, so it cannot be published there
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -36,6 +37,9 @@ class RefusalTable : public ::testing::TestWithParam<RefusalCase> {};
 // A tree the launcher could not install from is refused as a whole, before anything is written.
 TEST_P(RefusalTable, RefusesTheTreeAndWritesNothing) {
   const RefusalCase& c = GetParam();
+#ifdef _WIN32
+  if (!c.windows_name) GTEST_SKIP() << "Windows cannot hold this tree in a folder";
+#endif
   const test::TempFolder temp;
   std::vector<TreeFile> files = c.files;
   files.push_back({"good/file.txt", "fine"});
@@ -51,18 +55,18 @@ TEST_P(RefusalTable, RefusesTheTreeAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Trees, RefusalTable,
     ::testing::Values(
-        RefusalCase{"colon", {{"a:b.txt", "x"}}, false, "a:b.txt: is not a name the launcher installs"},
-        RefusalCase{"question mark", {{"why?.txt", "x"}}, false, "why?.txt: is not a name the launcher installs"},
-        RefusalCase{"device name", {{"sub/CON.txt", "x"}}, false, "sub/CON.txt: is not a name"},
-        RefusalCase{"control character", {{"tab\there", "x"}}, false, "is not a name the launcher installs"},
-        RefusalCase{"backslash in a name", {{"a\\b", "x"}}, false, "a\\b: holds a backslash"},
+        RefusalCase{"colon", {{"a:b.txt", "x"}}, false, "a:b.txt: is not a name the launcher installs", false},
+        RefusalCase{"question mark", {{"why?.txt", "x"}}, false, "why?.txt: is not a name the launcher installs", false},
+        RefusalCase{"device name", {{"sub/CON.txt", "x"}}, false, "sub/CON.txt: is not a name", false},
+        RefusalCase{"control character", {{"tab\there", "x"}}, false, "is not a name the launcher installs", false},
+        RefusalCase{"backslash in a name", {{"a\\b", "x"}}, false, "a\\b: holds a backslash", false},
         RefusalCase{"outside code page 936", {{"smile\xF0\x9F\x98\x80.txt", "x"}}, false, "code page 936"},
-        RefusalCase{"not UTF-8", {{"bad\xFF.txt", "x"}}, false, "is not UTF-8 text"},
-        RefusalCase{"trailing dot", {{"dir./a.txt", "x"}}, false, "dir./a.txt: ends with a dot or a blank"},
-        RefusalCase{"trailing blank", {{"a.txt ", "x"}}, false, "ends with a dot or a blank"},
-        RefusalCase{"letter case", {{"Data/A.txt", "1"}, {"data/a.txt", "2"}}, false, "is the same file on Windows"},
-        RefusalCase{"Chinese and Greek case", {{"文/Ω.txt", "1"}, {"文/ω.txt", "2"}}, false, "same file on Windows"},
-        RefusalCase{"file and folder", {{"Good", "x"}}, false, "Good: is a file, but on Windows also the folder"},
+        RefusalCase{"not UTF-8", {{"bad\xFF.txt", "x"}}, false, "is not UTF-8 text", false},
+        RefusalCase{"trailing dot", {{"dir./a.txt", "x"}}, false, "dir./a.txt: ends with a dot or a blank", false},
+        RefusalCase{"trailing blank", {{"a.txt ", "x"}}, false, "ends with a dot or a blank", false},
+        RefusalCase{"letter case", {{"Data/A.txt", "1"}, {"data/a.txt", "2"}}, false, "is the same file on Windows", false},
+        RefusalCase{"Chinese and Greek case", {{"文/Ω.txt", "1"}, {"文/ω.txt", "2"}}, false, "same file on Windows", false},
+        RefusalCase{"file and folder", {{"Good", "x"}}, false, "Good: is a file, but on Windows also the folder", false},
         RefusalCase{"manifest name", {{"Update.json", "[]"}}, false, "is the name of the published manifest"},
         RefusalCase{"package folder", {{"complete/release.json", "{}"}}, false, "folder of the full package"},
         RefusalCase{"package file", {{"package.zip", "x"}}, true, "downloads the full package under"},
@@ -95,6 +99,9 @@ TEST(PublishTree, PackageNameIsFreeWithoutAPackage) {
 }
 
 TEST(PublishTree, RefusesLinksToFoldersAndFilesOfOtherKinds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFO on Windows, and links there take a privilege (Wine makes none)";
+#else
   const test::TempFolder temp;
   test::WriteTree(temp / "game", {{"real/a.txt", "a"}});
   std::filesystem::create_directory_symlink(temp / "game/real", temp / "game/linked");
@@ -102,9 +109,13 @@ TEST(PublishTree, RefusesLinksToFoldersAndFilesOfOtherKinds) {
   const PublishResult result = PublishTree(temp / "game", temp / "out", {});
   EXPECT_TRUE(HasProblem(result, "linked: is a link to a folder"));
   EXPECT_TRUE(HasProblem(result, "pipe: is neither a file nor a folder"));
+#endif
 }
 
 TEST(PublishTree, TakesALinkToAFileAsThatFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links take a privilege on Windows (Wine makes none)";
+#endif
   const test::TempFolder temp;
   test::WriteTree(temp.Path(), {{"elsewhere.txt", "linked content"}, {"game/a.txt", "a"}});
   std::filesystem::create_symlink(temp / "elsewhere.txt", temp / "game/b.txt");

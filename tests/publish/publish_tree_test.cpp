@@ -20,6 +20,7 @@
 #include "update/update_check_fixture.h"
 #include "zip/zip_format.h"
 #include "zip/zip_reader.h"
+#include "zip/zip_source.h"
 
 namespace corvane {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(PublishedSample, ManifestListsEveryFileInPathOrderWithItsDigestAndDownloa
     EXPECT_EQ(entries[i].Hash, Md5Text(sample.tree_file.content));
     EXPECT_EQ(entries[i].IsZip, sample.zipped);
     const std::string served = out_ + sample.file + (sample.zipped ? ".zip" : "");
-    EXPECT_EQ(entries[i].Size, static_cast<int64_t>(std::filesystem::file_size(NativePath(served))));
+    EXPECT_EQ(entries[i].Size, static_cast<int64_t>(std::filesystem::file_size(NativeFilePath(served))));
   }
 }
 
@@ -123,11 +124,12 @@ TEST_F(PublishedSample, LauncherInstallsEveryEntryAndThenFindsNothingToFetch) {
     const std::string local = installation.Folder() + remote;
     ASSERT_TRUE(CreateFolders(FolderOf(local)));
     ASSERT_TRUE(CopyFileOverwrite(out_ + remote, local));
-    EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(NativePath(local))), item.Stamp);
+    EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(NativeFilePath(local))), item.Stamp);
     if (item.IsZip) {
-      const std::unique_ptr<ZipReader> reader = ZipReader::Open(local);
+      std::unique_ptr<ZipReader> reader = ZipReader::Open(local);
       ASSERT_NE(reader, nullptr);
       EXPECT_EQ(reader->ExtractAll(FolderOf(local), ZipFolders::kFlatten, {}), 1);
+      reader.reset();  // Windows deletes no open file
       ASSERT_TRUE(RemoveFile(local));
     }
     EXPECT_TRUE(check.VerifyFile(item.FileName, item.FileHash));
@@ -167,7 +169,7 @@ TEST_F(PublishedSample, FullPackageUnpacksToTheWholeTreeAndItsDescriptionMatches
   EXPECT_EQ(release->TextByName("File"), "package.zip");
   EXPECT_EQ(release->TextByName("MD5"), FileMd5Text(package));
   EXPECT_EQ(SizeOf(release->ValueByName("Size")),
-            static_cast<int64_t>(std::filesystem::file_size(NativePath(package))));
+            static_cast<int64_t>(std::filesystem::file_size(NativeFilePath(package))));
 
   const std::unique_ptr<ZipReader> reader = ZipReader::Open(package);
   ASSERT_NE(reader, nullptr);

@@ -1,7 +1,6 @@
 #include "support/loopback_tcp_server.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -9,21 +8,16 @@ namespace corvane::test {
 namespace {
 
 SocketHandle ListenOnLoopback(const std::string& host, uint16_t& port) {
-  SocketHandle fd = NewTestSocket(SOCK_STREAM);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  socklen_t length = sizeof address;
+  SocketHandle fd = NewTestSocket(TestSocketKind::kStream);
+  TestEndpoint address{0, port};
   // Only loopback addresses: a test server must never listen where the network can reach it.
-  if (!LoopbackAddress(host.c_str(), address.sin_addr)) {
+  if (!LoopbackAddress(host, address.address)) {
     throw std::runtime_error("LoopbackTcpServer: not a loopback address: " + host);
   }
-  if (!fd.valid() || ::bind(Native(fd), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(Native(fd), SOMAXCONN) != 0 ||
-      ::getsockname(Native(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (!BindTestSocket(fd, address, address) || !ListenTestSocket(fd, kFullBacklog)) {
     throw std::runtime_error("LoopbackTcpServer: cannot listen on loopback");
   }
-  port = ntohs(address.sin_port);
+  port = address.port;
   return fd;
 }
 
@@ -90,11 +84,11 @@ size_t LoopbackTcpServer::ConnectionCount() const {
 }
 
 void LoopbackTcpServer::AcceptLoop() {
-  pollfd watched[2] = {{Native(listener_), POLLIN, 0}, {wake_.Handle(), POLLIN, 0}};
+  const SocketHandle* const watched[] = {&listener_, &wake_.Socket()};
   while (!stop_.Stopping()) {
-    if (PollTestSockets(watched, 2, -1) < 0) return;
-    if (stop_.Stopping()) return;
-    if (!(watched[0].revents & POLLIN)) continue;
+    const std::vector<bool> ready = WaitForTestSockets(watched);
+    if (ready.empty() || stop_.Stopping()) return;
+    if (!ready[0]) continue;
     SocketHandle accepted = AcceptTestConnection(listener_);
     if (accepted.valid()) Start(std::move(accepted));
     JoinFinished();

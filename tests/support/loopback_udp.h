@@ -19,8 +19,8 @@ public:
   explicit LoopbackUdpSocket(const std::string& address = "127.0.0.1", uint16_t port = 0);
 
   uint16_t Port() const { return port_; }
-  NativeSocket Handle() const { return Native(socket_); }
-  void SendTo(std::span<const uint8_t> bytes, const sockaddr_in& destination) const;
+  const SocketHandle& Socket() const { return socket_; }
+  void SendTo(std::span<const uint8_t> bytes, const TestEndpoint& destination) const;
 
 private:
   SocketHandle socket_;
@@ -30,7 +30,7 @@ private:
 // A loopback UDP server that hands each datagram to a handler on a thread of its own.
 class LoopbackUdpServer {
 public:
-  using Handler = std::function<void(const std::vector<uint8_t>& datagram, const sockaddr_in& sender)>;
+  using Handler = std::function<void(const std::vector<uint8_t>& datagram, const TestEndpoint& sender)>;
 
   LoopbackUdpServer(const std::string& address, uint16_t port, Handler handler);
   ~LoopbackUdpServer();

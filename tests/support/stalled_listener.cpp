@@ -5,20 +5,14 @@
 namespace corvane::test {
 
 StalledListener::StalledListener()
-    : listener_(NewTestSocket(SOCK_STREAM)), plug_(NewTestSocket(SOCK_STREAM)) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
+    : listener_(NewTestSocket(TestSocketKind::kStream)), plug_(NewTestSocket(TestSocketKind::kStream)) {
+  TestEndpoint address;
   // A backlog of 0 holds one connection; the plug takes it.
-  if (!listener_.valid() || !plug_.valid() ||
-      ::bind(Native(listener_), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(Native(listener_), 0) != 0 ||
-      ::getsockname(Native(listener_), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::connect(Native(plug_), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (!listener_.valid() || !plug_.valid() || !BindTestSocket(listener_, {0x7F000001, 0}, address) ||
+      !ListenTestSocket(listener_, 0) || !ConnectTestSocket(plug_, address)) {
     throw std::runtime_error("StalledListener: cannot set up");
   }
-  port_ = ntohs(address.sin_port);
+  port_ = address.port;
 }
 
 }  // namespace corvane::test

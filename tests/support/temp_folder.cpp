@@ -8,15 +8,9 @@
 #include <stdexcept>
 
 namespace corvane::test {
-namespace {
-
-// Fixture paths are native paths: UTF-8 names (NativePath), also on Windows, where a narrow
-// path would go through the ANSI code page.
-std::filesystem::path FromNative(const std::string& path) {
+std::filesystem::path FsPath(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
-
-}  // namespace
 
 // A name nobody else holds, made by creating it (which fails for one that exists).
 TempFolder::TempFolder() {
@@ -38,7 +32,7 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
-  std::filesystem::path root = FromNative(path_);
+  std::filesystem::path root = FsPath(path_);
 #ifdef _WIN32
   // The long form, so that paths past 260 characters inside go too.
   root = std::filesystem::path(L"\\\\?\\" + std::filesystem::absolute(root, ignored).make_preferred().wstring());
@@ -53,13 +47,13 @@ TempFolder::~TempFolder() {
 }
 
 void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(FromNative(path), std::ios::binary | std::ios::trunc);
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(FromNative(path), std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   // In one piece: byte by byte costs seconds per megabyte under the sanitizers.
   std::ostringstream content;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace corvane::test {
@@ -19,6 +20,10 @@ public:
 private:
   std::string path_;
 };
+
+// The std::filesystem form of a fixture path (UTF-8 names, as NativePath gives them): also on
+// Windows, where a path made from a narrow string goes through the ANSI code page.
+std::filesystem::path FsPath(const std::string& path);
 
 // Whole-file helpers for fixtures.
 void WriteFile(const std::string& path, const std::string& content);

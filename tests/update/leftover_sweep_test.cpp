@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "support/temp_folder.h"
@@ -16,9 +17,9 @@ namespace {
 using test::TempFolder;
 using test::WriteFile;
 
-// The id of a process that has ended.
+// The id of a process that has ended: this test program, asked to run no test.
 int64_t EndedProcessId() {
-  ChildProcess child = StartProgram("/bin/true", "");
+  ChildProcess child = StartProgram(OwnExecutablePath(), "--gtest_filter=-*");
   EXPECT_TRUE(child.Started() && child.WaitForEnd(10000));
   return child.Pid();
 }
@@ -42,10 +43,9 @@ TEST(LeftoverSweep, RemovesWhatEndedRunsLeftBesideTheFilesItLooksAfter) {
     bool stays;
     const char* why;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a.dat", true, "a file looked after"},
       {"a.dat.!~" + ended + ".3", false, "its writer has ended"},
-      {"a.dat.!~1.2", true, "its writer still runs"},
       {"a.dat.!~" + own + ".9", true, "this process may be writing it"},
       {"a.dat.~" + ended + ".4", true, "not a name the engine makes"},
       {"x.dat.!~" + ended + ".1", true, "beside a file not looked after"},
@@ -64,6 +64,11 @@ TEST(LeftoverSweep, RemovesWhatEndedRunsLeftBesideTheFilesItLooksAfter) {
       {"f.pak.!dl", true, "its record"},
       {"g.dat.zip", true, "an archive not named"},
   };
+#ifndef _WIN32
+  // init runs as long as the system; Windows has no process id sure to be running but this
+  // program's own, which the case above takes.
+  cases.push_back({"a.dat.!~1.2", true, "its writer still runs"});
+#endif
   for (const Case& c : cases) WriteFile(dir / c.file, "x");
   LeftoverTargets targets;
   targets.replaced = {dir / "a.dat", dir / "ErrorLog.txt", dir / "data\\b.dat"};

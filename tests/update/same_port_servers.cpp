@@ -9,27 +9,15 @@ namespace {
 
 constexpr int kPortAttempts = 20;
 
-sockaddr_in LoopbackSocketAddress(const std::string& address, uint16_t port) {
-  sockaddr_in socket_address{};
-  socket_address.sin_family = AF_INET;
-  socket_address.sin_port = htons(port);
-  if (!LoopbackAddress(address.c_str(), socket_address.sin_addr)) {
-    throw std::runtime_error("SamePortHttpServers: not a loopback address: " + address);
-  }
-  return socket_address;
-}
-
 // A listener on address:port; port 0 takes a free one and reports it.
 SocketHandle Listen(const std::string& address, uint16_t& port) {
-  SocketHandle fd = NewTestSocket(SOCK_STREAM);
-  sockaddr_in socket_address = LoopbackSocketAddress(address, port);
-  socklen_t length = sizeof socket_address;
-  if (!fd.valid() || ::bind(Native(fd), reinterpret_cast<const sockaddr*>(&socket_address), sizeof socket_address) != 0 ||
-      ::listen(Native(fd), SOMAXCONN) != 0 ||
-      ::getsockname(Native(fd), reinterpret_cast<sockaddr*>(&socket_address), &length) != 0) {
-    return SocketHandle();
+  TestEndpoint endpoint{0, port};
+  if (!LoopbackAddress(address, endpoint.address)) {
+    throw std::runtime_error("SamePortHttpServers: not a loopback address: " + address);
   }
-  port = ntohs(socket_address.sin_port);
+  SocketHandle fd = NewTestSocket(TestSocketKind::kStream);
+  if (!BindTestSocket(fd, endpoint, endpoint) || !ListenTestSocket(fd, kFullBacklog)) return SocketHandle();
+  port = endpoint.port;
   return fd;
 }
 
@@ -82,13 +70,14 @@ std::vector<std::string> SamePortHttpServers::TargetsAt(const std::string& addre
 }
 
 void SamePortHttpServers::AcceptLoop() {
-  std::vector<pollfd> watched;
-  for (const SocketHandle& listener : listeners_) watched.push_back({Native(listener), POLLIN, 0});
-  watched.push_back({wake_.Handle(), POLLIN, 0});
+  std::vector<const SocketHandle*> watched;
+  for (const SocketHandle& listener : listeners_) watched.push_back(&listener);
+  watched.push_back(&wake_.Socket());
   while (!stop_.Stopping()) {
-    if (PollTestSockets(watched.data(), watched.size(), -1) < 0) return;
+    const std::vector<bool> ready = WaitForTestSockets(watched);
+    if (ready.empty()) return;
     for (size_t i = 0; i < listeners_.size() && !stop_.Stopping(); ++i) {
-      if (!(watched[i].revents & POLLIN)) continue;
+      if (!ready[i]) continue;
       SocketHandle accepted = AcceptTestConnection(listeners_[i]);
       if (!accepted.valid()) continue;
       const std::lock_guard lock(mutex_);

@@ -12,6 +12,7 @@
 
 #include "manifest/tree_statement.h"
 #include "platform/codepage.h"
+#include "platform/fs.h"
 #include "publish/tree_signing.h"
 #include "support/http_test_responses.h"
 #include "support/http_test_server.h"
@@ -87,7 +88,9 @@ public:
     EXPECT_TRUE(SignTree(other.Tree(), options).ok());
     const std::string copy = site_.Outside("other-" + std::to_string(version) + "/");
     std::filesystem::remove_all(copy);
-    std::filesystem::copy(other.Tree(), copy, std::filesystem::copy_options::recursive);
+    // Without the trailing separators, which the copy of libstdc++ on Windows does not take.
+    std::filesystem::copy(test::FsPath(other.Tree()).parent_path(), test::FsPath(copy).parent_path(),
+                          std::filesystem::copy_options::recursive);
     return copy;
   }
   UpdateRunOptions Options() const {
@@ -177,8 +180,7 @@ const Attack kAttacks[] = {
      [](SignedTreeTest& t) {
        const std::string other = t.OtherTree(kNewGame, 7);
        t.PublishSigned(kEvilGame, 6);
-       std::filesystem::copy_file(other + "update.json.sig", t.site_.Tree() + "update.json.sig",
-                                  std::filesystem::copy_options::overwrite_existing);
+       EXPECT_TRUE(CopyFileOverwrite(other + "update.json.sig", t.site_.Tree() + "update.json.sig"));
      },
      "更新数据与签名不符，请稍后再试", "[check failed: update.json SHA-256]"},
     {"SignedByAnotherKey",
@@ -213,8 +215,9 @@ TEST_F(SignedTreeTest, ASwappedPackageDescriptionIsRefusedBeforeThePackageIsFetc
   PublishSigned(kGame, 5, true);
   // The attacker's package and its description, beside the operator's signed manifest.
   const std::string evil = OtherTree(kEvilGame, 6, true);
-  std::filesystem::copy(evil + "complete", site_.Tree() + "complete",
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  // Replaced as a whole: the overwriting copy of libstdc++ on Windows takes any two files for one.
+  std::filesystem::remove_all(site_.Tree() + "complete");
+  std::filesystem::copy(evil + "complete", site_.Tree() + "complete", std::filesystem::copy_options::recursive);
   const std::vector<RunOutcome> runs = Update();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].result, UpdateResult::kFullPackageNeeded);

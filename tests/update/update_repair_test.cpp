@@ -112,9 +112,9 @@ TEST(UpdateRepair, TheRecordsAfterRepairingAFewFilesAreCompleteAndCorrect) {
   EXPECT_EQ(site.Installed("data/update.local"), records);
 }
 
-// The id of a process that has ended.
+// The id of a process that has ended: this test program, asked to run no test.
 int64_t EndedProcessId() {
-  ChildProcess child = StartProgram("/bin/true", "");
+  ChildProcess child = StartProgram(OwnExecutablePath(), "--gtest_filter=-*");
   EXPECT_TRUE(child.Started() && child.WaitForEnd(10000));
   return child.Pid();
 }

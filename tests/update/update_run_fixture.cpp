@@ -76,7 +76,7 @@ void UpdateSite::Publish(const std::vector<TreeFile>& files, PublishOptions opti
 
 std::string UpdateSite::Installed(const std::string& path) const { return ReadFile(folder_ + path); }
 
-bool UpdateSite::IsInstalled(const std::string& path) const { return std::filesystem::exists(folder_ + path); }
+bool UpdateSite::IsInstalled(const std::string& path) const { return std::filesystem::exists(FsPath(folder_ + path)); }
 
 void UpdateSite::Install(const std::string& path, const std::string& content) const {
   WriteTree(folder_, {{path, content}});

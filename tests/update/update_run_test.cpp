@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -44,6 +45,19 @@ std::set<std::string> FileTargets(const HttpTestServer& server) {
     if (request.target != "/update.json") targets.insert(request.target);
   }
   return targets;
+}
+
+// Whether line ends the text somewhere and the line after it is a time stamp ("-", digits, ":",
+// "." and blanks), a blank and then start.
+bool LineAfterStartsWith(const std::string& text, const std::string& line, std::string_view start) {
+  const size_t at = text.find(line);
+  if (at == std::string::npos) return false;
+  const size_t from = at + line.size();
+  const size_t end = text.find("\r\n", from);
+  if (end == std::string::npos) return false;
+  const std::string next = text.substr(from, end - from);
+  const size_t blank = next.find(' ' + std::string(start));
+  return blank != std::string::npos && blank > 0 && next.find_first_not_of("-0123456789:. ") >= blank;
 }
 
 class UpdateRunTest : public ::testing::Test {
@@ -268,8 +282,8 @@ TEST_F(UpdateRunTest, AnArchiveThatDoesNotUnpackLogsWhyOnALineOfItsOwn) {
     const RunOutcome run = RunUpdate(server.Url("/"), site.Options());
     EXPECT_EQ(run.result, UpdateResult::kFailed);
     const std::string log = AnsiToUtf8(site.RunLog());
-    EXPECT_THAT(log, ::testing::ContainsRegex("data\\\\text.txt 解压缩失败.\r\n[-0-9: .]+ " +
-                                              std::string(c.reason.substr(0, c.reason.find(' '))) + ".*\r\n"));
+    EXPECT_TRUE(LineAfterStartsWith(log, "data\\text.txt 解压缩失败.\r\n", c.reason.substr(0, c.reason.find(' '))))
+        << log;
     EXPECT_THAT(log, HasSubstr(" " + c.reason + "\r\n"));
     EXPECT_THAT(run.statuses, ::testing::Contains("data\\text.txt 解压缩失败. " + c.reason));
     EXPECT_FALSE(site.IsInstalled("data/text.txt"));
@@ -360,7 +374,8 @@ TEST(EntryArchive, HoldsTheFileUnderItsNameInEitherCodingAndNothingElse) {
     }
     std::set<std::string> left;
     for (const auto& item : std::filesystem::directory_iterator(site.Folder() + "data")) {
-      left.insert(item.path().filename().string());
+      const std::u8string name = item.path().filename().u8string();
+      left.insert(std::string(name.begin(), name.end()));
     }
     std::set<std::string> expected = {"update.json", "update.local"};
     if (c.accepted) expected.insert("名字.txt");
