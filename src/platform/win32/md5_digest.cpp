@@ -1,47 +1,27 @@
 #include "platform/md5_digest.h"
 
-#include <windows.h>
-#include <bcrypt.h>
+#include "platform/win32/cng_hash.h"
 
 namespace corvane {
 
 // The system's CNG provider; one algorithm handle for the process, one hash object per digest.
-struct Md5Digest::Engine {
+struct Md5Digest::Engine : CngHash {
+  Engine() : CngHash(Algorithm()) {}
   static BCRYPT_ALG_HANDLE Algorithm() {
-    static const BCRYPT_ALG_HANDLE algorithm = [] {
-      BCRYPT_ALG_HANDLE opened = nullptr;
-      return BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&opened, BCRYPT_MD5_ALGORITHM, nullptr, 0)) ? opened : nullptr;
-    }();
+    static const BCRYPT_ALG_HANDLE algorithm = OpenCngAlgorithm(BCRYPT_MD5_ALGORITHM);
     return algorithm;
   }
-  ~Engine() {
-    if (hash) ::BCryptDestroyHash(hash);
-  }
-  BCRYPT_HASH_HANDLE hash = nullptr;
 };
 
-Md5Digest::Md5Digest() : engine_(std::make_unique<Engine>()) {
-  const BCRYPT_ALG_HANDLE algorithm = Engine::Algorithm();
-  ok_ = algorithm && BCRYPT_SUCCESS(::BCryptCreateHash(algorithm, &engine_->hash, nullptr, 0, nullptr, 0, 0));
-}
+Md5Digest::Md5Digest() : engine_(std::make_unique<Engine>()) {}
 
 Md5Digest::~Md5Digest() = default;
 
-void Md5Digest::Update(const void* data, size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (ok_ && size > 0) {
-    const ULONG piece = static_cast<ULONG>(size < (1u << 30) ? size : (1u << 30));
-    ok_ = BCRYPT_SUCCESS(::BCryptHashData(engine_->hash, const_cast<PUCHAR>(bytes), piece, 0));
-    bytes += piece;
-    size -= piece;
-  }
-}
+void Md5Digest::Update(const void* data, size_t size) { engine_->Update(data, size); }
 
 std::optional<std::array<uint8_t, 16>> Md5Digest::Finish() {
   std::array<uint8_t, 16> bytes{};
-  if (!ok_ || !BCRYPT_SUCCESS(::BCryptFinishHash(engine_->hash, bytes.data(), static_cast<ULONG>(bytes.size()), 0))) {
-    return std::nullopt;
-  }
+  if (!engine_->Finish(bytes.data(), bytes.size())) return std::nullopt;
   return bytes;
 }
 
