@@ -7,7 +7,7 @@ namespace corvane::test {
 DnsTestServer::DnsTestServer(DnsResponder responder, const DnsTestServerOptions& options)
     : responder_(std::move(responder)),
       server_(options.address, options.port,
-              [this](const std::vector<uint8_t>& query, const TestEndpoint& client) { Answer(query, client); }) {
+              [this](const std::vector<uint8_t>& query, const Ipv4Endpoint& client) { Answer(query, client); }) {
   std::lock_guard lock(lock_);
   other_port_ = std::make_unique<LoopbackUdpSocket>(options.address, 0);
   if (!options.other_address.empty()) {
@@ -20,7 +20,7 @@ std::vector<std::vector<uint8_t>> DnsTestServer::Queries() const {
   return queries_;
 }
 
-void DnsTestServer::Answer(const std::vector<uint8_t>& query, const TestEndpoint& client) {
+void DnsTestServer::Answer(const std::vector<uint8_t>& query, const Ipv4Endpoint& client) {
   std::lock_guard lock(lock_);
   queries_.push_back(query);
   for (const DnsTestReply& reply : responder_(query)) {

@@ -37,7 +37,7 @@ public:
   std::vector<std::vector<uint8_t>> Queries() const;
 
 private:
-  void Answer(const std::vector<uint8_t>& query, const TestEndpoint& client);
+  void Answer(const std::vector<uint8_t>& query, const Ipv4Endpoint& client);
 
   DnsResponder responder_;
   mutable std::mutex lock_;

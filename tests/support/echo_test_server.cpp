@@ -4,7 +4,7 @@ namespace corvane::test {
 
 EchoTestServer::EchoTestServer()
     : server_("127.0.0.1", 0,
-              [this](const std::vector<uint8_t>& datagram, const TestEndpoint& sender) { Reply(datagram, sender); }) {}
+              [this](const std::vector<uint8_t>& datagram, const Ipv4Endpoint& sender) { Reply(datagram, sender); }) {}
 
 void EchoTestServer::SetMode(EchoMode mode) {
   std::lock_guard lock(lock_);
@@ -27,7 +27,7 @@ std::vector<std::vector<uint8_t>> EchoTestServer::Datagrams() const {
   return datagrams_;
 }
 
-void EchoTestServer::Reply(const std::vector<uint8_t>& datagram, const TestEndpoint& sender) {
+void EchoTestServer::Reply(const std::vector<uint8_t>& datagram, const Ipv4Endpoint& sender) {
   std::lock_guard lock(lock_);
   datagrams_.push_back(datagram);
   arrived_.notify_all();

@@ -33,13 +33,13 @@ public:
   std::vector<std::vector<uint8_t>> Datagrams() const;
 
 private:
-  void Reply(const std::vector<uint8_t>& datagram, const TestEndpoint& sender);
+  void Reply(const std::vector<uint8_t>& datagram, const Ipv4Endpoint& sender);
 
   mutable std::mutex lock_;
   mutable std::condition_variable arrived_;
   EchoMode mode_ = EchoMode::kEcho;
   std::vector<std::vector<uint8_t>> datagrams_;
-  std::vector<std::pair<std::vector<uint8_t>, TestEndpoint>> held_;
+  std::vector<std::pair<std::vector<uint8_t>, Ipv4Endpoint>> held_;
   LoopbackUdpServer server_;
 };
 

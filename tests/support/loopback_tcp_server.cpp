@@ -9,7 +9,7 @@ namespace {
 
 SocketHandle ListenOnLoopback(const std::string& host, uint16_t& port) {
   SocketHandle fd = NewTestSocket(TestSocketKind::kStream);
-  TestEndpoint address{0, port};
+  Ipv4Endpoint address{0, port};
   // Only loopback addresses: a test server must never listen where the network can reach it.
   if (!LoopbackAddress(host, address.address)) {
     throw std::runtime_error("LoopbackTcpServer: not a loopback address: " + host);

@@ -6,7 +6,7 @@ namespace corvane::test {
 
 LoopbackUdpSocket::LoopbackUdpSocket(const std::string& address, uint16_t port)
     : socket_(NewTestSocket(TestSocketKind::kDatagram)) {
-  TestEndpoint local{0, port};
+  Ipv4Endpoint local{0, port};
   if (!socket_.valid() || !LoopbackAddress(address, local.address)) {
     throw std::runtime_error("test servers serve on loopback addresses only: " + address);
   }
@@ -14,7 +14,7 @@ LoopbackUdpSocket::LoopbackUdpSocket(const std::string& address, uint16_t port)
   port_ = local.port;
 }
 
-void LoopbackUdpSocket::SendTo(std::span<const uint8_t> bytes, const TestEndpoint& destination) const {
+void LoopbackUdpSocket::SendTo(std::span<const uint8_t> bytes, const Ipv4Endpoint& destination) const {
   SendTestDatagram(socket_, bytes, destination);
 }
 
@@ -35,7 +35,7 @@ void LoopbackUdpServer::Run() {
     const std::vector<bool> ready = WaitForTestSockets(watched);
     if (ready.empty()) continue;
     if (ready[1]) return;
-    TestEndpoint sender;
+    Ipv4Endpoint sender;
     const long received = ReceiveTestDatagram(socket_.Socket(), buffer.data(), buffer.size(), sender);
     if (received < 0) continue;
     handler_(std::vector<uint8_t>(buffer.begin(), buffer.begin() + received), sender);

@@ -20,7 +20,7 @@ public:
 
   uint16_t Port() const { return port_; }
   const SocketHandle& Socket() const { return socket_; }
-  void SendTo(std::span<const uint8_t> bytes, const TestEndpoint& destination) const;
+  void SendTo(std::span<const uint8_t> bytes, const Ipv4Endpoint& destination) const;
 
 private:
   SocketHandle socket_;
@@ -30,7 +30,7 @@ private:
 // A loopback UDP server that hands each datagram to a handler on a thread of its own.
 class LoopbackUdpServer {
 public:
-  using Handler = std::function<void(const std::vector<uint8_t>& datagram, const TestEndpoint& sender)>;
+  using Handler = std::function<void(const std::vector<uint8_t>& datagram, const Ipv4Endpoint& sender)>;
 
   LoopbackUdpServer(const std::string& address, uint16_t port, Handler handler);
   ~LoopbackUdpServer();

@@ -30,7 +30,7 @@ using NativeSocket = int;
 
 NativeSocket Native(const SocketHandle& socket) { return static_cast<NativeSocket>(socket.get()); }
 
-sockaddr_in SocketAddress(const TestEndpoint& endpoint) {
+sockaddr_in SocketAddress(const Ipv4Endpoint& endpoint) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(endpoint.address);
@@ -38,7 +38,7 @@ sockaddr_in SocketAddress(const TestEndpoint& endpoint) {
   return address;
 }
 
-TestEndpoint Endpoint(const sockaddr_in& address) {
+Ipv4Endpoint Endpoint(const sockaddr_in& address) {
   return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
 }
 
@@ -75,7 +75,7 @@ long ReceiveTestBytes(const SocketHandle& socket, void* destination, size_t size
   return ::recv(Native(socket), static_cast<char*>(destination), static_cast<int>(size), 0);
 }
 
-long ReceiveTestDatagram(const SocketHandle& socket, void* destination, size_t size, TestEndpoint& sender) {
+long ReceiveTestDatagram(const SocketHandle& socket, void* destination, size_t size, Ipv4Endpoint& sender) {
   sockaddr_in from{};
   socklen_t length = sizeof from;
   const long received = ::recvfrom(Native(socket), static_cast<char*>(destination), static_cast<int>(size), 0,
@@ -116,7 +116,7 @@ long ReceiveTestBytes(const SocketHandle& socket, void* destination, size_t size
   }
 }
 
-long ReceiveTestDatagram(const SocketHandle& socket, void* destination, size_t size, TestEndpoint& sender) {
+long ReceiveTestDatagram(const SocketHandle& socket, void* destination, size_t size, Ipv4Endpoint& sender) {
   sockaddr_in from{};
   socklen_t length = sizeof from;
   for (;;) {
@@ -137,7 +137,7 @@ bool LoopbackAddress(const std::string& text, uint32_t& address) {
   return true;
 }
 
-bool BindTestSocket(const SocketHandle& socket, const TestEndpoint& at, TestEndpoint& bound) {
+bool BindTestSocket(const SocketHandle& socket, const Ipv4Endpoint& at, Ipv4Endpoint& bound) {
   sockaddr_in address = SocketAddress(at);
   socklen_t length = sizeof address;
   if (!socket.valid() || ::bind(Native(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -152,7 +152,7 @@ bool ListenTestSocket(const SocketHandle& socket, int backlog) {
   return ::listen(Native(socket), backlog == kFullBacklog ? SOMAXCONN : backlog) == 0;
 }
 
-bool ConnectTestSocket(const SocketHandle& socket, const TestEndpoint& to) {
+bool ConnectTestSocket(const SocketHandle& socket, const Ipv4Endpoint& to) {
   const sockaddr_in address = SocketAddress(to);
   return ::connect(Native(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
@@ -166,7 +166,7 @@ std::vector<bool> WaitForTestSockets(std::span<const SocketHandle* const> socket
   return ready;
 }
 
-void SendTestDatagram(const SocketHandle& socket, std::span<const uint8_t> bytes, const TestEndpoint& to) {
+void SendTestDatagram(const SocketHandle& socket, std::span<const uint8_t> bytes, const Ipv4Endpoint& to) {
   const sockaddr_in address = SocketAddress(to);
   ::sendto(Native(socket), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
            reinterpret_cast<const sockaddr*>(&address), sizeof address);

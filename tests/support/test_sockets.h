@@ -10,14 +10,9 @@
 #include <vector>
 
 #include "platform/system_handle.h"
+#include "platform/udp_socket.h"
 
 namespace corvane::test {
-
-// An IPv4 address and port in host order: where a datagram came from or goes to.
-struct TestEndpoint {
-  uint32_t address = 0;
-  uint16_t port = 0;
-};
 
 enum class TestSocketKind { kStream, kDatagram };
 
@@ -29,9 +24,9 @@ SocketHandle NewTestSocket(TestSocketKind kind);
 // The address of a loopback text, or nothing for any other: test servers never listen elsewhere.
 bool LoopbackAddress(const std::string& text, uint32_t& address);
 // Binds to at (port 0: a free one); the address bound, or nothing when the bind fails.
-bool BindTestSocket(const SocketHandle& socket, const TestEndpoint& at, TestEndpoint& bound);
+bool BindTestSocket(const SocketHandle& socket, const Ipv4Endpoint& at, Ipv4Endpoint& bound);
 bool ListenTestSocket(const SocketHandle& socket, int backlog);
-bool ConnectTestSocket(const SocketHandle& socket, const TestEndpoint& to);
+bool ConnectTestSocket(const SocketHandle& socket, const Ipv4Endpoint& to);
 // A connection the listener has waiting.
 SocketHandle AcceptTestConnection(const SocketHandle& listener);
 // Waits without a time limit until one of the sockets has something to read (or has failed);
@@ -42,8 +37,8 @@ void ShutDownTestSocket(const SocketHandle& socket);
 // Send without the process-ending signal of a closed peer.
 long SendTestBytes(const SocketHandle& socket, const void* bytes, size_t length);
 long ReceiveTestBytes(const SocketHandle& socket, void* destination, size_t size);
-void SendTestDatagram(const SocketHandle& socket, std::span<const uint8_t> bytes, const TestEndpoint& to);
-long ReceiveTestDatagram(const SocketHandle& socket, void* destination, size_t size, TestEndpoint& sender);
+void SendTestDatagram(const SocketHandle& socket, std::span<const uint8_t> bytes, const Ipv4Endpoint& to);
+long ReceiveTestDatagram(const SocketHandle& socket, void* destination, size_t size, Ipv4Endpoint& sender);
 
 // A wake-up that a wait watches beside the sockets: a loopback datagram socket that Signal sends
 // one byte to.
@@ -55,7 +50,7 @@ public:
 
 private:
   SocketHandle socket_;
-  TestEndpoint address_;
+  Ipv4Endpoint address_;
 };
 
 }  // namespace corvane::test

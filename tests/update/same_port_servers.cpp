@@ -11,7 +11,7 @@ constexpr int kPortAttempts = 20;
 
 // A listener on address:port; port 0 takes a free one and reports it.
 SocketHandle Listen(const std::string& address, uint16_t& port) {
-  TestEndpoint endpoint{0, port};
+  Ipv4Endpoint endpoint{0, port};
   if (!LoopbackAddress(address, endpoint.address)) {
     throw std::runtime_error("SamePortHttpServers: not a loopback address: " + address);
   }
