@@ -212,6 +212,14 @@ std::vector<TDownloadRange> ResumeRangesFromText(std::string_view text, int64_t 
   return WithoutOverlaps(listed);
 }
 
+std::optional<int64_t> TakeOverPoint(int64_t from, int64_t last, int64_t step) {
+  const int64_t rest = last + 1 - from;
+  if (step <= 0 || rest < step + TDownLoadChunk::kSmallestHalf) return std::nullopt;
+  // Half the rest rounded to whole steps leaves the upper part kSmallestHalf or more when the owner
+  // keeps one step, and at least one step when it keeps more.
+  return from + std::max<int64_t>((rest / 2 + step / 2) / step, 1) * step;
+}
+
 int64_t ResumeFileSize(const std::string& resume_file) {
   return OffsetValue(GetProfileText(resume_file, "Setup", "FileSize", "")).value_or(-1);
 }

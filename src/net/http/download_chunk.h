@@ -90,6 +90,14 @@ private:
 // outside a file of file_size bytes or overlap an earlier one are skipped.
 std::vector<TDownloadRange> ResumeRangesFromText(std::string_view text, int64_t file_size);
 
+// Where a connection with nothing left to start takes over the upper part of a range in flight,
+// from is the first byte its owner has not yet passed on and last the range's last byte. The owner
+// passes bytes on in blocks of more than step bytes each; the point lies a whole number of steps
+// above from, as close to the middle of the rest as that allows, so that the owner stops at the end
+// of one of its blocks and wastes almost nothing. None when the owner would keep less than one
+// step or the upper part would be smaller than kSmallestHalf.
+std::optional<int64_t> TakeOverPoint(int64_t from, int64_t last, int64_t step);
+
 // Reads the decimal "FileSize" of the resume file's "Setup" section; -1 when it has none.
 int64_t ResumeFileSize(const std::string& resume_file);
 

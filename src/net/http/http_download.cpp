@@ -220,9 +220,44 @@ std::optional<THttpDownload::RangeRequest> THttpDownload::TakeNextRequest() {
   return RequestFor(*range);
 }
 
+// Under lock_: the upper part of the largest range a worker still has to pass on, taken from it;
+// its range ends where the new one begins. None when no range is large enough to share.
+std::optional<THttpDownload::RangeRequest> THttpDownload::TakeOverRequest() {
+  if (pool_ == nullptr) return std::nullopt;
+  THttpWorker::Assignment* largest = nullptr;
+  int64_t largest_from = 0;
+  for (const std::unique_ptr<THttpWorker>& owner : workers_) {
+    if (owner == nullptr || !owner->Assigned()) continue;
+    THttpWorker::Assignment& assigned = *owner->Assigned();
+    const int64_t from = PassedOnEnd(*owner, assigned);
+    if (largest == nullptr || assigned.range.Last - from > largest->range.Last - largest_from) {
+      largest = &assigned;
+      largest_from = from;
+    }
+  }
+  if (largest == nullptr) return std::nullopt;
+  const std::optional<int64_t> point = TakeOverPoint(largest_from, largest->range.Last, kTakeOverStep);
+  if (!point) return std::nullopt;
+  const TDownloadRange upper{*point, largest->range.Last};
+  largest->range.Last = *point - 1;
+  return RequestFor(upper);
+}
+
+// Under lock_: the offset up to which the worker has passed its range on or is passing it now.
+int64_t THttpDownload::PassedOnEnd(const THttpWorker& worker, const THttpWorker::Assignment& assigned) const {
+  int64_t end = assigned.delivered;
+  for (const auto& [passing, passing_end] : passing_) {
+    if (passing == &worker) end = std::max(end, passing_end);
+  }
+  return end;
+}
+
 // Under lock_. True when the download must report an error: every slot has found nothing to do.
 bool THttpDownload::GiveNextRange(THttpWorker& worker) {
   std::optional<RangeRequest> next = TakeNextRequest();
+  // Nothing left to start: rather than wait while another connection fetches the last range
+  // alone, this one shares the largest range still in flight.
+  if (!next) next = TakeOverRequest();
   if (next) {
     worker.StartRequest(std::move(next->request), next->range);
     return false;
@@ -249,25 +284,29 @@ HttpWorkerEvents::DataVerdict THttpDownload::OnData(THttpWorker& worker, size_t 
   {
     const std::lock_guard lock(lock_);
     if (const std::optional<THttpWorker::Assignment>& assigned = worker.Assigned()) {
-      // Bytes beyond the range (a longer answer than asked for) are not the range's.
+      // Bytes beyond the range (a longer answer than asked for, or a range whose upper part
+      // another worker has taken over) are not the range's.
       const int64_t room = std::max<int64_t>(assigned->range.Last + 1 - offset, 0);
       if (static_cast<int64_t>(count) >= room) {
         taken = static_cast<size_t>(room);
         filled = true;
       }
+      if (taken > 0) passing_.emplace_back(&worker, offset + static_cast<int64_t>(taken));
     }
   }
   // The writer takes the worker's buffer over instead of copying it.
-  if (taken > 0 && !writer_->WriteBuffer(worker.TransferBuffer(), THttpWorker::kTransferBufferSize, taken, offset)) {
-    if (writer_->Failed()) Fail(WriteFailureText());
-    return DataVerdict::kRefused;
-  }
+  const bool accepted =
+      taken == 0 || writer_->WriteBuffer(worker.TransferBuffer(), THttpWorker::kTransferBufferSize, taken, offset);
   {
     // Only what the writer has accepted counts as delivered: a resume record may claim it.
     const std::lock_guard lock(lock_);
-    if (std::optional<THttpWorker::Assignment>& assigned = worker.Assigned()) {
-      assigned->delivered = offset + static_cast<int64_t>(taken);
-    }
+    std::erase_if(passing_, [&worker](const auto& entry) { return entry.first == &worker; });
+    std::optional<THttpWorker::Assignment>& assigned = worker.Assigned();
+    if (accepted && assigned) assigned->delivered = offset + static_cast<int64_t>(taken);
+  }
+  if (!accepted) {
+    if (writer_->Failed()) Fail(WriteFailureText());
+    return DataVerdict::kRefused;
   }
   fruitless_takes_.store(0);
   const int64_t received = received_bytes_ += static_cast<int64_t>(taken);

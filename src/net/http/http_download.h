@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "net/http/bg_file_stream.h"
@@ -25,7 +26,9 @@ namespace corvane {
 // A first request asks for byte 0 only; its answer tells the size, whether ranges are served and
 // the file's name. With ranges, the file is cut into ranges (or the missing ones are read back from
 // "<name>.!dl"), the workers fetch them into "<name>.!tmp" through a background writer, and a
-// worker that fails puts the rest of its range back. Without ranges one worker fetches the body.
+// worker that fails puts the rest of its range back. A worker that finds no range left to start
+// takes over the upper part of the largest range still in flight, whose worker then stops where
+// that part begins. Without ranges one worker fetches the body.
 // At the end the owner's check, if any, reads the whole received file; only when it passes does the
 // partial file become the file (renamed, or inflated when the transfer was compressed), dated by
 // "Last-Modified", and the resume file goes. A file the check refuses goes with its resume file,
@@ -50,6 +53,11 @@ public:
   static constexpr uint32_t kStallMs = THttpWorker::kStaleAfterMs;
   // Takes of ranges in a row that bring no byte, per connection, before the download fails.
   static constexpr int kFruitlessTakesPerConnection = 3;
+  // A worker passes its bytes on in blocks of more than this many (a full transfer buffer less at
+  // most one socket read); a range taken over from it ends a whole number of such blocks above
+  // what it has passed on.
+  static constexpr int64_t kTakeOverStep =
+      static_cast<int64_t>(THttpWorker::kTransferBufferSize) - TBlockSocket::kBufferSize;
   // While a file downloads its resume record is brought up to date this often, so that a crash
   // or power loss costs little more than this much of the transfer.
   static constexpr uint32_t kResumeRecordIntervalMs = 1000;
@@ -133,6 +141,8 @@ private:
   void DropAssignment(THttpWorker& worker);
   RangeRequest RequestFor(TDownloadRange range) const;
   std::optional<RangeRequest> TakeNextRequest();
+  std::optional<RangeRequest> TakeOverRequest();
+  int64_t PassedOnEnd(const THttpWorker& worker, const THttpWorker::Assignment& assigned) const;
   bool DestroyWorker(size_t slot, std::optional<uint32_t> stale_at);
   std::vector<TDownloadRange> MissingRanges();
   void NoteMissingRanges();
@@ -193,6 +203,9 @@ private:
   std::vector<std::unique_ptr<THttpWorker>> workers_;
   // Workers taken out of their slots whose final OnFail has not yet put their range back.
   std::vector<const THttpWorker*> retiring_;
+  // Workers passing a block to the writer right now, with the end of that block: a range taken
+  // over from one of them starts above it.
+  std::vector<std::pair<const THttpWorker*, int64_t>> passing_;
 
   // The writer thread's: what the record it is about to write lists as missing.
   std::vector<TDownloadRange> noted_missing_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,29 @@ TEST(DownLoadChunk, SplitsAFileIntoPiecesHandedOutLowestFirst) {
     TDownLoadChunk pool;
     pool.StartFresh("", c.minimum, c.size);
     EXPECT_EQ(TakeAll(pool), c.taken) << c.label;
+  }
+}
+
+TEST(DownLoadChunk, ATakeOverLeavesTheOwnerWholeBlocksAndTheTakerAtLeastTheSmallestPiece) {
+  constexpr int64_t kStep = 1000000;
+  constexpr int64_t kSmallest = TDownLoadChunk::kSmallestHalf;
+  struct Case {
+    const char* label;
+    int64_t from;
+    int64_t last;
+    std::optional<int64_t> point;
+  };
+  const std::vector<Case> cases = {
+      {"four blocks: two each", 0, 4 * kStep - 1, 2 * kStep},
+      {"the middle rounds to the nearer block end", 500, 500 + 5 * kStep - 1, 500 + 3 * kStep},
+      {"one block and the smallest piece", 7, 7 + kStep + kSmallest - 1, 7 + kStep},
+      {"one byte short of that", 7, 7 + kStep + kSmallest - 2, std::nullopt},
+      {"exactly one block left", 3 * kStep, 4 * kStep - 1, std::nullopt},
+      {"nothing left", 10, 9, std::nullopt},
+      {"passed beyond the end", 20, 9, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TakeOverPoint(c.from, c.last, kStep), c.point) << c.label;
   }
 }
 
