@@ -3,6 +3,7 @@
 // server side costs no disk; the installed copy takes its 3 GiB while the test runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -51,6 +52,19 @@ void WriteSparse(const std::string& path) {
   ASSERT_TRUE(file.good());
 }
 
+std::vector<TDownloadRange> Joined(std::vector<TDownloadRange> ranges) {
+  std::sort(ranges.begin(), ranges.end(), [](const TDownloadRange& a, const TDownloadRange& b) { return a.First < b.First; });
+  std::vector<TDownloadRange> joined;
+  for (const TDownloadRange& range : ranges) {
+    if (!joined.empty() && range.First <= joined.back().Last + 1) {
+      joined.back().Last = std::max(joined.back().Last, range.Last);
+    } else {
+      joined.push_back(range);
+    }
+  }
+  return joined;
+}
+
 std::string ReadAt(const std::string& path, int64_t offset, size_t size) {
   std::ifstream file(path, std::ios::binary);
   file.seekg(offset);
@@ -59,12 +73,14 @@ std::string ReadAt(const std::string& path, int64_t offset, size_t size) {
   return bytes;
 }
 
-// The bytes of the ranges asked for a path matching path_pattern in an access log that ends each
-// line with the Range header, the downloader's one-byte probe left out.
-int64_t RangeBytes(const std::string& log, const std::string& path_pattern) {
+// The ranges asked for a path matching path_pattern in an access log that ends each line with the
+// Range header, the downloader's one-byte probe left out; sorted, overlapping and adjacent ones
+// joined. A range taken over from another worker overlaps the request of that worker, which stops
+// where the taken range begins.
+std::vector<TDownloadRange> RangesAsked(const std::string& log, const std::string& path_pattern) {
   const std::regex line_pattern("\"GET " + path_pattern + R"re( HTTP/1.1" \d+ \d+ .* "bytes=(\d+)-(\d*)"$)re",
                                 std::regex::ECMAScript | std::regex::icase);
-  int64_t bytes = 0;
+  std::vector<TDownloadRange> ranges;
   std::istringstream lines(log);
   std::string line;
   while (std::getline(lines, line)) {
@@ -73,9 +89,9 @@ int64_t RangeBytes(const std::string& log, const std::string& path_pattern) {
     const int64_t first = std::stoll(match[1]);
     const int64_t last = match[2].length() > 0 ? std::stoll(match[2]) : kBigSize - 1;
     if (first == 0 && last == 0) continue;
-    bytes += last - first + 1;
+    ranges.push_back({first, last});
   }
-  return bytes;
+  return Joined(std::move(ranges));
 }
 
 TEST(UpdateLarge, AThreeGiBFileArrivesWholeAcrossAStop) {
@@ -93,6 +109,7 @@ TEST(UpdateLarge, AThreeGiBFileArrivesWholeAcrossAStop) {
   const std::string installed = site.Folder() + "big.pak";
 
   int64_t missing = 0;
+  std::vector<TDownloadRange> missing_ranges;
   {
     const NginxFixture nginx(NginxOptions{site.Tree()});
     const RunOutcome stopped = RunUpdate(nginx.Url("/"), site.Options(), 0, "data\\update.local",
@@ -104,9 +121,8 @@ TEST(UpdateLarge, AThreeGiBFileArrivesWholeAcrossAStop) {
     ASSERT_TRUE(stopped.stopped);
     const std::string resume_file = installed + ".!dl";
     ASSERT_TRUE(std::filesystem::exists(resume_file));
-    for (const TDownloadRange& range : ResumeRangesFromText(test::ReadFile(resume_file), kBigSize)) {
-      missing += range.Size();
-    }
+    missing_ranges = Joined(ResumeRangesFromText(test::ReadFile(resume_file), kBigSize));
+    for (const TDownloadRange& range : missing_ranges) missing += range.Size();
     EXPECT_GT(missing, 0);
     EXPECT_LT(missing, kBigSize / 2 + (int64_t{64} << 20)) << "about half was written before the stop";
   }
@@ -124,7 +140,7 @@ TEST(UpdateLarge, AThreeGiBFileArrivesWholeAcrossAStop) {
   EXPECT_FALSE(std::filesystem::exists(installed + ".!tmp"));
   EXPECT_EQ(site.UpdateNow(), "0");
   const std::string log = nginx.WaitForAccessLog(3);
-  EXPECT_EQ(RangeBytes(log, "/+big\\.pak"), missing) << "only the missing ranges come again\n" << log;
+  EXPECT_EQ(RangesAsked(log, "/+big\\.pak"), missing_ranges) << "only the missing ranges come again\n" << log;
 }
 
 }  // namespace
