@@ -2,6 +2,8 @@
 # A game of many files, each step beside a peer doing the same work, for 10 000 and 50 000 files
 # (about 5 KiB each; COUNTS overrides):
 #   publish      `corvane publish`                 beside `zip -r -6` of the game
+#   package      `corvane publish --package` (the tree and the full package of the whole game)
+#                                                  beside the same `zip -r -6`
 #   full update  `corvane update` of an empty installation over single files ("UpdateNow" 1)
 #                                                  beside `aria2c -i LIST -j 16 -x 5`
 #   re-check     `corvane update` of the up-to-date installation (a check run)
@@ -20,7 +22,7 @@ runs=${2:-3}
 counts=${COUNTS:-10000 50000}
 corvane=$(realpath "$bin/corvane")
 [ -x "$corvane" ] || { echo "$corvane is missing; build first" >&2; exit 1; }
-for tool in aria2c rsync zip; do
+for tool in aria2c rsync zip unzip; do
   command -v "$tool" > /dev/null || { echo "$tool is missing: apt-get install -y ${tool/aria2c/aria2}" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: apt-get install -y time" >&2; exit 1; }
@@ -69,11 +71,14 @@ report() {
 }
 
 for count in $counts; do
-  rm -rf "$work"/{game,www,ours,peer,zip.zip,*.times,nginx}
+  rm -rf "$work"/{game,www,package,ours,peer,zip.zip,*.times,nginx}
   perl bench/many_files_game.pl "$work/game" "$count" $((count * 5120)) > /dev/null
   for i in $(seq "$runs"); do
     rm -rf "$work/www" "$work/zip.zip"
     timed publish "$corvane" publish "$work/game" "$work/www/client"
+    rm -rf "$work/package"
+    timed package "$corvane" publish "$work/game" "$work/package" --package
+    unzip -q -t "$work/package/complete/package.zip" > /dev/null || { echo "the full package is damaged" >&2; exit 1; }
     timed zip bash -c "cd '$work/game' && zip -r -6 -q '$work/zip.zip' ."
   done
   nginx_start "$work/www" "$work/nginx"
@@ -106,6 +111,7 @@ for count in $counts; do
   nginx_stop
   echo "== $count files, $(du -sh "$work/game" | cut -f1) in the game; runs: $runs"
   report publish publish zip 1.5 "zip -r -6"
+  report package package zip 1.5 "zip -r -6"
   report "full update" full aria2c 1.0 "aria2c -j 16 -x 5"
   report re-check recheck rsync_n 1.0 "rsync -a -n"
   report repair repair rsync 1.5 "rsync -a"

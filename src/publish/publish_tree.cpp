@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "manifest/md5_text.h"
+#include "publish/package_entries.h"
 #include "publish/publish_documents.h"
 #include "publish/publish_plan.h"
 #include "publish/publish_source.h"
@@ -118,17 +119,20 @@ std::string PublishFile(const SourceFile& source, ZipChoice zip, const std::stri
 
 // The full package and its description in out's package folder; "" or why it failed.
 std::string WritePackage(const std::vector<SourceFile>& files, const std::vector<PublishedFile>& published,
-                         const std::string& out, Progress& progress, PublishResult& result) {
+                         const std::string& out, unsigned workers, Progress& progress, PublishResult& result) {
   const std::string folder = out + std::string(kPackageFolderName) + "\\";
   const std::string path = folder + std::string(kPackageFileName);
   if (!CreateFolders(folder)) return "the folder of the full package cannot be created";
   const std::unique_ptr<ZipWriter> writer = CreateArchive(path);
   if (!writer) return "the full package cannot be created";
+  std::vector<PackageItem> items;
+  items.reserve(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     const ZipMethod method = published[i].deflate_in_package ? ZipMethod::kDeflated : ZipMethod::kStored;
-    if (!writer->AddFile(files[i].path, files[i].file, method)) return files[i].label + ": cannot be packed";
-    progress.Add(files[i].label, files[i].size);
+    items.push_back({files[i].path, files[i].file, method, files[i].size});
   }
+  const size_t packed = AddSideBySide(*writer, items, workers, [&](size_t i) { progress.Add(files[i].label, files[i].size); });
+  if (packed < files.size()) return files[packed].label + ": cannot be packed";
   if (!writer->Finish()) return "the full package cannot be written";
   const std::optional<uint64_t> size = SizeOfFile(path);
   if (!size) return "the full package cannot be read back";
@@ -214,7 +218,8 @@ void PublishFiles(const SourceTree& tree, const PublishPlan& plan, const std::st
   });
   if (!result.ok()) return;
   if (options.package) {
-    if (const std::string problem = WritePackage(tree.files, published, out, progress, result); !problem.empty()) {
+    const std::string problem = WritePackage(tree.files, published, out, WorkersOf(options), progress, result);
+    if (!problem.empty()) {
       result.problems.push_back(problem);
       return;
     }

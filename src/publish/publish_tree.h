@@ -16,7 +16,8 @@ struct PublishOptions {
   uint64_t zip_min_bytes = kDefaultZipMinBytes;
   // Also writes the full package and its description.
   bool package = false;
-  // Files archived side by side; 0: one per processor. The tree's bytes do not depend on it.
+  // Files archived, and the full package's entries compressed, side by side; 0: one per processor.
+  // The tree's bytes do not depend on it.
   unsigned workers = 0;
   // Told after each file is written, in path order and on the calling thread: the file's path
   // below the tree (UTF-8), bytes done, bytes to do in all.

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 
 #include "platform/fs.h"
@@ -76,15 +77,18 @@ bool ReadChunks(ZipSource& source, Take take) {
   return true;
 }
 
-bool StoreContent(ZipSource& source, ReplacementFile& out, EntryContent& content) {
+// Where an entry's content goes: the archive itself, or a buffer of a prepared entry.
+using ContentSink = std::function<bool(std::span<const uint8_t>)>;
+
+bool StoreContent(ZipSource& source, const ContentSink& out, EntryContent& content) {
   return ReadChunks(source, [&](std::span<const uint8_t> chunk, bool) {
     content.crc32 = static_cast<uint32_t>(::crc32(content.crc32, chunk.data(), static_cast<uInt>(chunk.size())));
     content.compressed_size += chunk.size();
-    return out.Append(chunk);
+    return out(chunk);
   });
 }
 
-bool DeflateContent(ZipSource& source, int level, ReplacementFile& out, EntryContent& content) {
+bool DeflateContent(ZipSource& source, int level, const ContentSink& out, EntryContent& content) {
   RawDeflater deflater(level);
   if (!deflater.ready()) return false;
   z_stream& stream = deflater.stream();
@@ -102,30 +106,36 @@ bool DeflateContent(ZipSource& source, int level, ReplacementFile& out, EntryCon
       if (status == Z_STREAM_ERROR) return false;
       const size_t produced = output.size() - stream.avail_out;
       content.compressed_size += produced;
-      if (!out.Append(std::span<const uint8_t>(output.data(), produced))) return false;
+      if (!out(std::span<const uint8_t>(output.data(), produced))) return false;
     } while (stream.avail_out == 0 || (last && status != Z_STREAM_END));
     return true;
   });
 }
 
-std::string LocalHeader(const std::string& name, uint16_t method, uint32_t dos_stamp, bool zip64) {
+bool ContentOf(ZipSource& source, uint16_t method, int level, const ContentSink& out, EntryContent& content) {
+  return method == kMethodDeflated ? DeflateContent(source, level, out, content) : StoreContent(source, out, content);
+}
+
+// CRC-32 and sizes are 0 while the content is still to be written; they are filled in after it.
+std::string LocalHeader(const std::string& name, uint16_t method, uint32_t dos_stamp, bool zip64, uint32_t crc32,
+                        uint64_t compressed_size, uint64_t uncompressed_size) {
   std::string header;
   PutU32(header, kLocalHeaderSignature);
   PutU16(header, zip64 ? kVersionZip64 : method == kMethodDeflated ? kVersionDeflated : kVersionStored);
   PutU16(header, kFlagUtf8Name);
   PutU16(header, method);
   PutU32(header, dos_stamp);
-  PutU32(header, 0);  // CRC-32 and sizes are filled in once the content is written
-  PutU32(header, zip64 ? kZip64Marker32 : 0);
-  PutU32(header, zip64 ? kZip64Marker32 : 0);
+  PutU32(header, crc32);
+  PutU32(header, zip64 ? kZip64Marker32 : static_cast<uint32_t>(compressed_size));
+  PutU32(header, zip64 ? kZip64Marker32 : static_cast<uint32_t>(uncompressed_size));
   PutU16(header, static_cast<uint16_t>(name.size()));
   PutU16(header, zip64 ? 20 : 0);
   header += name;
   if (zip64) {
     PutU16(header, kZip64ExtraId);
     PutU16(header, 16);
-    PutU64(header, 0);
-    PutU64(header, 0);
+    PutU64(header, uncompressed_size);
+    PutU64(header, compressed_size);
   }
   return header;
 }
@@ -138,10 +148,10 @@ std::unique_ptr<ZipWriter> ZipWriter::Create(std::string_view archive_path, cons
   return std::unique_ptr<ZipWriter>(new ZipWriter(std::move(out), options));
 }
 
-bool ZipWriter::AddFile(std::string_view source_path, std::string_view entry_name, ZipMethod method) {
-  if (spoiled_) return false;
+std::optional<ZipWriter::DirectoryRecord> ZipWriter::NewRecord(std::string_view source_path,
+                                                               std::string_view entry_name, ZipMethod method) {
   const std::optional<std::string> name = EncodeEntryName(entry_name);
-  if (!name || name->size() > kMaxZipNameBytes || records_.size() >= kMaxZipEntries) return false;
+  if (!name || name->size() > kMaxZipNameBytes) return std::nullopt;
   DirectoryRecord record;
   record.name = *name;
   switch (method) {
@@ -154,26 +164,78 @@ bool ZipWriter::AddFile(std::string_view source_path, std::string_view entry_nam
   }
   const int32_t stamp = FileModificationStamp(source_path);
   record.dos_stamp = stamp == -1 ? kStampOf1980 : static_cast<uint32_t>(stamp);
-  if (!WriteEntry(source_path, record)) return false;
+  return record;
+}
+
+bool ZipWriter::AddFile(std::string_view source_path, std::string_view entry_name, ZipMethod method) {
+  if (spoiled_ || records_.size() >= kMaxZipEntries) return false;
+  std::optional<DirectoryRecord> record = NewRecord(source_path, entry_name, method);
+  if (!record || !WriteEntry(source_path, *record)) return false;
+  records_.push_back(std::move(*record));
+  return true;
+}
+
+std::optional<ZipWriter::PreparedEntry> ZipWriter::Prepare(std::string_view source_path, std::string_view entry_name,
+                                                           ZipMethod method, uint64_t size_limit) const {
+  const std::optional<DirectoryRecord> record = NewRecord(source_path, entry_name, method);
+  if (!record) return std::nullopt;
+  const std::unique_ptr<ZipFileSource> source = ZipFileSource::Open(source_path);
+  if (!source || source->Size() > size_limit) return std::nullopt;
+  PreparedEntry entry{record->name, record->method, record->dos_stamp, 0, source->Size(), {}};
+  if (entry.method == kMethodStored) entry.data.reserve(static_cast<size_t>(source->Size()));
+  const auto keep = [&entry](std::span<const uint8_t> bytes) {
+    entry.data.insert(entry.data.end(), bytes.begin(), bytes.end());
+    return true;
+  };
+  EntryContent content;
+  if (!ContentOf(*source, entry.method, options_.level, keep, content)) return std::nullopt;
+  entry.crc32 = content.crc32;
+  return entry;
+}
+
+bool ZipWriter::AddPrepared(const PreparedEntry& entry) {
+  if (spoiled_ || records_.size() >= kMaxZipEntries) return false;
+  DirectoryRecord record;
+  record.name = entry.name;
+  record.method = entry.method;
+  record.dos_stamp = entry.dos_stamp;
+  record.crc32 = entry.crc32;
+  record.compressed_size = entry.data.size();
+  BeginEntry(record, entry.uncompressed_size);
+  if (!record.zip64_local && Overflows32(record.compressed_size)) return false;
+  spoiled_ = true;
+  const std::string header = LocalHeader(record.name, record.method, record.dos_stamp, record.zip64_local,
+                                         record.crc32, record.compressed_size, record.uncompressed_size);
+  if (!out_->Append(AsBytes(header)) || !out_->Append(entry.data)) return false;
+  spoiled_ = false;
   records_.push_back(std::move(record));
   return true;
+}
+
+// The record's place in the archive and whether its local header has ZIP64 sizes.
+void ZipWriter::BeginEntry(DirectoryRecord& record, uint64_t uncompressed_size) {
+  record.uncompressed_size = uncompressed_size;
+  record.zip64_local = options_.always_zip64 || MayNeedZip64Sizes(uncompressed_size);
+  record.local_header_offset = out_->Size();
 }
 
 bool ZipWriter::WriteEntry(std::string_view source_path, DirectoryRecord& record) {
   const std::unique_ptr<ZipFileSource> source = ZipFileSource::Open(source_path);
   if (!source) return false;
-  record.uncompressed_size = source->Size();
-  record.zip64_local = options_.always_zip64 || MayNeedZip64Sizes(record.uncompressed_size);
-  record.local_header_offset = out_->Size();
+  BeginEntry(record, source->Size());
 
   // From here on a failure leaves a partial entry behind.
   spoiled_ = true;
-  if (!out_->Append(AsBytes(LocalHeader(record.name, record.method, record.dos_stamp, record.zip64_local)))) return false;
+  if (!out_->Append(AsBytes(LocalHeader(record.name, record.method, record.dos_stamp, record.zip64_local, 0, 0, 0)))) {
+    return false;
+  }
   const uint64_t data_start = out_->Size();
   EntryContent content;
-  const bool written = record.method == kMethodDeflated ? DeflateContent(*source, options_.level, *out_, content)
-                                                        : StoreContent(*source, *out_, content);
-  if (!written || out_->Size() - data_start != content.compressed_size) return false;
+  const ContentSink append = [this](std::span<const uint8_t> bytes) { return out_->Append(bytes); };
+  if (!ContentOf(*source, record.method, options_.level, append, content) ||
+      out_->Size() - data_start != content.compressed_size) {
+    return false;
+  }
   record.crc32 = content.crc32;
   record.compressed_size = content.compressed_size;
   if (!record.zip64_local && Overflows32(record.compressed_size)) return false;

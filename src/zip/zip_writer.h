@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,24 @@ public:
   // entry was begun spoils the archive, so Finish fails too.
   bool AddFile(std::string_view source_path, std::string_view entry_name, ZipMethod method);
 
+  // A file's entry read and, when deflated, compressed apart from any archive, so that entries can
+  // be made ready side by side on several threads; AddPrepared adds it in its turn with the bytes
+  // AddFile would have written for the file.
+  struct PreparedEntry {
+    std::string name;  // UTF-8
+    uint16_t method = 0;
+    uint32_t dos_stamp = 0;
+    uint32_t crc32 = 0;
+    uint64_t uncompressed_size = 0;
+    std::vector<uint8_t> data;  // the entry's content as the archive holds it
+  };
+  // Any thread, also while another adds entries. Nothing when the name is unsafe, the file cannot
+  // be read or it is larger than size_limit.
+  std::optional<PreparedEntry> Prepare(std::string_view source_path, std::string_view entry_name, ZipMethod method,
+                                       uint64_t size_limit) const;
+  // False when the archive is full or cannot be written; a failure spoils it as AddFile's does.
+  bool AddPrepared(const PreparedEntry& entry);
+
   // Writes the central directory and puts the archive in place.
   bool Finish();
 
@@ -50,6 +69,9 @@ private:
 
   ZipWriter(std::unique_ptr<ReplacementFile> out, const Options& options) : out_(std::move(out)), options_(options) {}
 
+  static std::optional<DirectoryRecord> NewRecord(std::string_view source_path, std::string_view entry_name,
+                                                  ZipMethod method);
+  void BeginEntry(DirectoryRecord& record, uint64_t uncompressed_size);
   bool WriteEntry(std::string_view source_path, DirectoryRecord& record);
   bool WriteCentralDirectory();
   bool WriteEndRecords(uint64_t directory_offset, uint64_t directory_size);

@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "manifest/md5_text.h"
 #include "update/publish_fixture.h"
+#include "publish/package_entries.h"
 #include "publish/publish_source.h"
 #include "publish/publish_tree.h"
 #include "manifest/update_addresses.h"
@@ -220,6 +221,66 @@ TEST(PublishTree, TwoWorkersPublishTheBytesOneWorkerPublishes) {
   EXPECT_EQ(trees[1].size(), 63u);  // every file or its archive, the package, its description, the manifest
   EXPECT_TRUE(trees[1] == trees[2]);
   EXPECT_EQ(labels[1], labels[2]);
+}
+
+// The full package's entries are compressed side by side ahead of the writing; a file too large
+// to hold in memory is compressed in its turn by the writing thread. Any number of threads gives
+// the package one thread gives.
+TEST(PublishTree, ThePackageIsTheSameWithOneAndWithSeveralThreads) {
+  const test::TempFolder temp;
+  std::vector<TreeFile> files;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "d" + std::to_string(i % 3) + "/f" + std::to_string(i);
+    files.push_back({name, i % 4 == 0 ? test::RandomBytes(2000 + static_cast<size_t>(i), static_cast<uint32_t>(i + 1))
+                                      : test::CompressibleBytes(1000 + 300 * static_cast<size_t>(i))});
+  }
+  files.push_back({"d1/large", test::CompressibleBytes(static_cast<size_t>(kPreparedEntryLimit) + 4096)});
+  test::WriteTree(temp / "game", files);
+  std::map<unsigned, std::string> packages;
+  for (const unsigned workers : {1u, 2u, 5u}) {
+    PublishOptions options;
+    options.package = true;
+    options.workers = workers;
+    const std::string out = temp / ("out" + std::to_string(workers) + "/");
+    const PublishResult result = PublishTree(temp / "game", out, options);
+    ASSERT_TRUE(result.ok()) << result.problems.front();
+    packages[workers] = test::ReadFile(out + "complete/package.zip");
+  }
+  EXPECT_TRUE(packages[1] == packages[2]);
+  EXPECT_TRUE(packages[1] == packages[5]);
+  const auto reader = ZipReader::Open(temp / "out5/complete/package.zip");
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->Entries().size(), files.size());
+}
+
+// A file gone before the package is written fails the publish with that file's name, whichever
+// thread met it first.
+TEST(PublishTree, AFileGoneBeforeThePackageIsNamedAsTheOneThatCannotBePacked) {
+  for (const unsigned workers : {1u, 3u}) {
+    for (const size_t gone : {size_t{0}, size_t{7}, size_t{19}}) {
+      SCOPED_TRACE(std::to_string(workers) + " threads, file " + std::to_string(gone));
+      const test::TempFolder temp;
+      std::vector<TreeFile> files;
+      for (int i = 0; i < 20; ++i) {
+        files.push_back({"f" + std::to_string(100 + i), test::CompressibleBytes(500 + 100 * static_cast<size_t>(i))});
+      }
+      test::WriteTree(temp / "game", files);
+      PublishOptions options;
+      options.package = true;
+      options.workers = workers;
+      size_t reports = 0;
+      options.OnProgress = [&](const std::string&, uint64_t, uint64_t) {
+        // The last file of the tree is published: the package comes next.
+        if (++reports == files.size()) {
+          ASSERT_TRUE(RemoveFile(temp / ("game/" + files[gone].path)));
+        }
+      };
+      const PublishResult result = PublishTree(temp / "game", temp / "out", options);
+      ASSERT_EQ(result.problems.size(), 1u);
+      EXPECT_EQ(result.problems[0], files[gone].path + ": cannot be packed");
+      EXPECT_FALSE(FileExists(temp / "out/update.json"));
+    }
+  }
 }
 
 TEST(PublishTree, OutputFolderInsideTheSourceIsLeftOutOfTheTree) {

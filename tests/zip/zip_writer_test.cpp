@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,63 @@ TEST_F(ZipWriterTest, ArchiveAppearsOnlyWhenFinished) {
   ASSERT_TRUE(reader);
   ASSERT_EQ(reader->Entries().size(), 1u);
   EXPECT_EQ(reader->Entries()[0].raw_name, "small.txt");
+}
+
+// Entries compressed apart from the archive, as the full package's are on several threads, give
+// the bytes that adding the files one by one gives.
+TEST_F(ZipWriterTest, PreparedEntriesGiveTheBytesOfAddedFiles) {
+  struct Case {
+    const char* label;
+    ZipMethod method;
+    ZipWriter::Options options;
+  };
+  const std::vector<Case> cases = {
+      {"deflated", ZipMethod::kDeflated, {}},
+      {"stored", ZipMethod::kStored, {}},
+      {"deflated, ZIP64 records", ZipMethod::kDeflated, {.always_zip64 = true}},
+      {"stored, level 1", ZipMethod::kStored, {.level = 1}},
+      {"deflated, level 9", ZipMethod::kDeflated, {.level = 9}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteArchive(temp_ / "added.zip", c.method, c.options)) << c.label;
+    const auto writer = ZipWriter::Create(temp_ / "prepared.zip", c.options);
+    ASSERT_TRUE(writer);
+    // Prepared and added out of order, and mixed with a file added directly: each lands in its turn.
+    std::vector<std::optional<ZipWriter::PreparedEntry>> prepared;
+    for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
+      prepared.insert(prepared.begin(), writer->Prepare(Source(file->name), file->name, c.method, 1 << 20));
+    }
+    for (size_t i = 0; i < files_.size(); ++i) {
+      ASSERT_TRUE(prepared[i].has_value()) << c.label << " " << files_[i].name;
+      ASSERT_TRUE(i == 1 ? writer->AddFile(Source(files_[i].name), files_[i].name, c.method)
+                         : writer->AddPrepared(*prepared[i]))
+          << c.label;
+    }
+    ASSERT_TRUE(writer->Finish()) << c.label;
+    EXPECT_TRUE(ReadFile(temp_ / "added.zip") == ReadFile(temp_ / "prepared.zip")) << c.label;
+  }
+}
+
+TEST_F(ZipWriterTest, NoEntryIsPreparedOfAMissingFileAnUnsafeNameOrAFileAboveTheLimit) {
+  const auto writer = ZipWriter::Create(temp_ / "a.zip");
+  ASSERT_TRUE(writer);
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string name;
+    uint64_t limit;
+  };
+  const std::vector<Case> cases = {
+      {"missing", Source("missing.txt"), "missing.txt", 1000},
+      {"unsafe name", Source("small.txt"), "..\\x", 1000},
+      {"above the limit", Source("small.txt"), "small.txt", 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(writer->Prepare(c.path, c.name, ZipMethod::kDeflated, c.limit).has_value()) << c.label;
+  }
+  const std::optional<ZipWriter::PreparedEntry> at_limit = writer->Prepare(Source("small.txt"), "small.txt", ZipMethod::kStored, 5);
+  ASSERT_TRUE(at_limit.has_value());
+  EXPECT_EQ(std::string(at_limit->data.begin(), at_limit->data.end()), "hello");
 }
 
 TEST_F(ZipWriterTest, MoreThan65534EntriesUseZip64EndRecords) {
