@@ -43,11 +43,12 @@ int32_t DosStampFromLocalTime(int64_t unix_seconds);
 std::optional<uint64_t> FileLastWriteTime(std::string_view path);
 
 // What one look at a file tells: its stamp, as FileModificationStamp gives it (-1 for a date
-// beyond MS-DOS stamps), and its last-write time. None when the path is no file (missing, a
-// folder, cannot be examined).
+// beyond MS-DOS stamps), its last-write time and its size in bytes. None when the path is no
+// file (missing, a folder, cannot be examined).
 struct FileLook {
   int32_t stamp = -1;
   uint64_t last_write = 0;
+  uint64_t size = 0;
 };
 std::optional<FileLook> LookAtFile(std::string_view path);
 bool SetFileLastWriteTime(std::string_view path, uint64_t file_time);

@@ -52,8 +52,13 @@ TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::strin
   // Before the body is even read as JSON: only what the operator signed counts.
   if (Signed() && !StatementVouchesFor(fetched.body, address)) return ManifestOutcome::kRefused;
   manifest_digest_ = Md5Text(fetched.body);
-  std::unique_ptr<TJsonBase> root = TJson::ParseDocument(fetched.body);
-  const ManifestCheck check = CheckManifest(root.get());
+  // The earlier check's tree of these very bytes passed the same check.
+  std::unique_ptr<TJsonBase> root = check_.TakeEarlierManifest(fetched.body);
+  ManifestCheck check;
+  if (!root) {
+    root = TJson::ParseDocument(fetched.body);
+    check = CheckManifest(root.get());
+  }
   switch (check.verdict) {
     case ManifestVerdict::kValid:
       break;

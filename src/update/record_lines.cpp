@@ -50,4 +50,10 @@ std::string FormatRecordLine(const TLocalFileInfo& record) {
   return record.FileName + "=" + record.FileHash + "-" + std::to_string(record.Stamp);
 }
 
+bool RecordLineReadsBack(const TLocalFileInfo& record) {
+  return record.FileName.find_first_of("=\r\n") == std::string::npos && !record.FileHash.empty() &&
+         record.FileHash.find_first_of("-\r\n") == std::string::npos && record.Stamp >= INT32_MIN &&
+         record.Stamp <= INT32_MAX;
+}
+
 }  // namespace corvane

@@ -30,4 +30,9 @@ std::optional<TLocalFileInfo> ParseRecordLine(std::string_view line);
 // The line of a record, without its line end.
 std::string FormatRecordLine(const TLocalFileInfo& record);
 
+// Whether reading the record's line, in a file of lines, gives this very record back (name,
+// hash and stamp): no line end in it, no "=" in the name, a hash without "-" that is not
+// empty, a stamp of 32 bits.
+bool RecordLineReadsBack(const TLocalFileInfo& record);
+
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "update/update_check.h"
 
+#include <utility>
+
 #include "json/json_parser.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
@@ -79,6 +81,7 @@ bool TUpdateCheck::LoadLocalManifest() {
   manifest_list_ = nullptr;
   manifest_checked_ = false;
   manifest_.reset();
+  manifest_body_.clear();
   std::string stored_body = std::move(stored_body_);
   std::unique_ptr<TJsonBase> stored_tree = std::move(stored_tree_);
   stored_body_.clear();
@@ -95,20 +98,77 @@ bool TUpdateCheck::LoadLocalManifest() {
   std::unique_ptr<TJsonBase> root = same ? std::move(stored_tree) : TJson::ParseDocument(*text);
   if (!root || root->KindOf() != JsonKind::jsList || root->ElementCount() < 1) return false;
   manifest_checked_ = same;
+  if (same) manifest_body_ = std::move(stored_body);
   manifest_ = std::move(root);
   manifest_list_ = static_cast<const TJsonList*>(manifest_.get());
   return true;
 }
 
+void TUpdateCheck::TakeOver(std::shared_ptr<TCheckedInstallation> earlier) {
+  if (earlier && earlier->launcher_folder == launcher_folder_ && earlier->record_file_name == record_file_name_) {
+    earlier_ = std::move(earlier);
+  }
+}
+
+std::unique_ptr<TJsonBase> TUpdateCheck::TakeEarlierManifest(std::string_view body) {
+  if (!earlier_ || !earlier_->manifest || body != earlier_->manifest_body) return nullptr;
+  return std::move(earlier_->manifest);
+}
+
+std::unique_ptr<TCheckedInstallation> TUpdateCheck::HandOver() {
+  if (!manifest_checked_ || !record_file_ || records_changed_) return nullptr;
+  auto handed = std::make_unique<TCheckedInstallation>();
+  handed->launcher_folder = launcher_folder_;
+  handed->record_file_name = record_file_name_;
+  handed->manifest_body = std::move(manifest_body_);
+  handed->manifest = std::move(manifest_);
+  handed->records = std::exchange(records_, std::make_unique<TRecordTable>(kRecordBuckets, SpreadNameHash));
+  handed->record_file_size = record_file_->size;
+  handed->record_file_written = record_file_->last_write;
+  manifest_list_ = nullptr;
+  manifest_checked_ = false;
+  manifest_body_.clear();
+  record_file_.reset();
+  return handed;
+}
+
+// The earlier check's table, when the record file is as it was when that table stood for it.
+bool TUpdateCheck::TakeEarlierRecords(const std::optional<FileLook>& record_file) {
+  if (!earlier_ || !earlier_->records) return false;
+  std::unique_ptr<TRecordTable> records = std::move(earlier_->records);
+  if (!record_file || record_file->size != earlier_->record_file_size ||
+      record_file->last_write != earlier_->record_file_written) {
+    return false;
+  }
+  records_ = std::move(records);
+  record_file_ = record_file;
+  return true;
+}
+
 void TUpdateCheck::LoadRecords() {
   records_changed_ = false;
-  records_.Clear();
   const std::string record_path = PathOf(record_file_name_);
-  if (!FileExists(record_path)) return;
+  const bool present = FileExists(record_path);
+  const std::optional<FileLook> record_file = present ? LookAtFile(record_path) : std::nullopt;
+  const std::optional<uint64_t> written = record_file ? std::optional(record_file->last_write) : std::nullopt;
+  if (TakeEarlierRecords(record_file)) {
+    // The table is what the unchanged file reads as; each record gets what a read gives it.
+    records_->First();
+    while (!records_->AtEnd()) {
+      TRecord& record = *records_->Next();
+      if (!RefreshRecord(record, written)) records_->Remove(std::string(record.FileName));
+    }
+    load_looks_current_ = true;
+    return;
+  }
+  records_->Clear();
+  record_file_.reset();
+  if (!present) return;
   std::string error_text;
-  const std::optional<uint64_t> written = FileLastWriteTime(record_path);
   const std::optional<std::string> text = ReadFileText(record_path, kMaxRecordFileBytes, error_text);
   if (!text) return;
+  // Changed between the look and the read: the table stands for no known state of the file.
+  if (record_file && record_file->size == text->size()) record_file_ = record_file;
   ForEachLine(*text, [this, written](std::string_view line) {
     std::optional<TLocalFileInfo> parsed = ParseRecordLine(line);
     // Unsafe names cannot match an accepted entry.
@@ -116,24 +176,28 @@ void TUpdateCheck::LoadRecords() {
     auto added = std::make_unique<TRecord>(TRecord{std::move(*parsed)});
     TRecord& record = *added;
     // The first record of a name wins.
-    if (!records_.Add(record.FileName, std::move(added))) return;
-    const std::string path = PathOf(record.FileName);
-    // One look at the file tells whether it is there, its stamp and its write time.
-    const std::optional<FileLook> look = LookAtFile(path);
-    if (!look) return;
-    if (look->stamp != record.Stamp || !ClearlyOlder(look->last_write, written)) {
-      record.FileHash = Digest(path);
-      records_changed_ = true;
-      // Cut short by a stop: the record goes, and the next run digests the file.
-      if (host_.StopRequested()) {
-        records_.Remove(std::string(record.FileName));
-        return;
-      }
-      record.Stamp = look->stamp;
-    }
-    record.seen_at_load = true;
+    if (!records_->Add(record.FileName, std::move(added))) return;
+    if (!RefreshRecord(record, written)) records_->Remove(std::string(record.FileName));
   });
   load_looks_current_ = true;
+}
+
+// One look at a recorded file tells whether it is there, its stamp and its write time; it is
+// digested again when its stamp changed or it was not written clearly before the record file.
+// False when a stop cut that digest short: the record must go, and the next run digests the file.
+bool TUpdateCheck::RefreshRecord(TRecord& record, std::optional<uint64_t> record_written) {
+  record.seen_at_load = false;
+  const std::string path = PathOf(record.FileName);
+  const std::optional<FileLook> look = LookAtFile(path);
+  if (!look) return true;
+  if (look->stamp != record.Stamp || !ClearlyOlder(look->last_write, record_written)) {
+    record.FileHash = Digest(path);
+    records_changed_ = true;
+    if (host_.StopRequested()) return false;
+    record.Stamp = look->stamp;
+  }
+  record.seen_at_load = true;
+  return true;
 }
 
 ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
@@ -175,13 +239,13 @@ TUpdateCheck::EntryState TUpdateCheck::CheckEntry(const TManifestEntry& entry) {
     return EntryState::Refused;
   }
   const std::string path = PathOf(entry.File);
-  const TRecord* record = records_.Find(entry.File);
+  const TRecord* record = records_->Find(entry.File);
   std::optional<FileLook> look;
   // A file that the load of its record found in place is not looked at twice.
   if (!record || !record->seen_at_load || !load_looks_current_) {
     look = LookAtFile(path);
     if (!look) {
-      records_.Remove(entry.File);
+      records_->Remove(entry.File);
       records_changed_ = true;
       // Nothing to download for an empty file: the byte counters would never ask for it.
       return entry.Size == 0 && RestoreEmptyFile(entry) ? EntryState::Valid : EntryState::ToFetch;
@@ -189,7 +253,7 @@ TUpdateCheck::EntryState TUpdateCheck::CheckEntry(const TManifestEntry& entry) {
   }
   if (record) {
     if (SameDigest(record->FileHash, entry.Hash)) return EntryState::Valid;
-    records_.Remove(entry.File);
+    records_->Remove(entry.File);
     records_changed_ = true;
     return EntryState::ToFetch;
   }
@@ -201,7 +265,7 @@ TUpdateCheck::EntryState TUpdateCheck::CheckEntry(const TManifestEntry& entry) {
 TUpdateCheck::EntryState TUpdateCheck::CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path,
                                                               int32_t stamp) {
   if (!SameDigest(Digest(path), entry.Hash)) return EntryState::ToFetch;
-  records_.Add(entry.File, std::make_unique<TRecord>(TRecord{{entry.File, entry.Hash, stamp, false}}));
+  records_->Add(entry.File, std::make_unique<TRecord>(TRecord{{entry.File, entry.Hash, stamp, false}}));
   records_changed_ = true;
   return EntryState::Valid;
 }
@@ -212,7 +276,7 @@ bool TUpdateCheck::RestoreEmptyFile(const TManifestEntry& entry) {
   if (VerifyFile(entry.File, entry.Hash)) return true;
   // The entry is not an empty file after all; leave the installation as it was.
   RemoveFile(path);
-  records_.Remove(entry.File);
+  records_->Remove(entry.File);
   return false;
 }
 
@@ -224,7 +288,7 @@ bool TUpdateCheck::VerifyFile(std::string_view file_name, std::string_view hash)
   const std::string digest = Digest(path);
   // Cut short by a stop: what the record said may be wrong now, and the next run digests the file.
   if (host_.StopRequested()) {
-    if (records_.Remove(file_name)) records_changed_ = true;
+    if (records_->Remove(file_name)) records_changed_ = true;
     return false;
   }
   const bool matches = SameDigest(digest, hash);
@@ -242,9 +306,11 @@ bool TUpdateCheck::RecordVerifiedFile(std::string_view file_name, std::string_vi
 }
 
 void TUpdateCheck::Record(std::string_view file_name, const std::string& digest, int32_t stamp) {
-  TRecord* record = records_.Find(file_name);
+  // The name's spelling may change without the file being rewritten.
+  record_file_.reset();
+  TRecord* record = records_->Find(file_name);
   if (!record) {
-    records_.Add(file_name, std::make_unique<TRecord>(TRecord{{std::string(file_name), digest, stamp, false}}));
+    records_->Add(file_name, std::make_unique<TRecord>(TRecord{{std::string(file_name), digest, stamp, false}}));
     records_changed_ = true;
     return;
   }
@@ -255,10 +321,15 @@ void TUpdateCheck::Record(std::string_view file_name, const std::string& digest,
 }
 
 bool TUpdateCheck::SaveRecords() {
+  record_file_.reset();
   std::string content;
-  records_.First();
-  while (!records_.AtEnd()) {
-    content += FormatRecordLine(*records_.Next());
+  bool reads_back = true;
+  records_->First();
+  while (!records_->AtEnd()) {
+    // Every name in the table is a safe one, and no two are equal.
+    const TRecord& record = *records_->Next();
+    reads_back = reads_back && RecordLineReadsBack(record);
+    content += FormatRecordLine(record);
     content += "\r\n";
   }
   const std::string path = PathOf(record_file_name_);
@@ -267,6 +338,9 @@ bool TUpdateCheck::SaveRecords() {
     return false;
   }
   records_changed_ = false;
+  const std::optional<FileLook> written = LookAtFile(path);
+  const bool whole = content.size() <= kMaxRecordFileBytes;
+  record_file_ = reads_back && whole && written && written->size == content.size() ? written : std::nullopt;
   return true;
 }
 

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "json/json_list.h"
 #include "base/names_hash.h"
+#include "platform/fs.h"
 #include "update/local_file_info.h"
 #include "manifest/manifest_entry.h"
 #include "update/scan_decision.h"
@@ -31,6 +33,20 @@ struct TRecord : TLocalFileInfo {
   bool seen_at_load = false;
 };
 using TRecordTable = TNamesHash<TRecord>;
+
+// What a check run that asked for work knew when it ended, for the fetching run after it: the
+// manifest's bytes with their checked tree, and the record table with the size and write time of
+// the record file that reads back as that table. The following run takes each part only while it
+// still stands for what is on disk and on the server, and otherwise reads afresh.
+struct TCheckedInstallation {
+  std::string launcher_folder;
+  std::string record_file_name;
+  std::string manifest_body;
+  std::unique_ptr<TJsonBase> manifest;
+  std::unique_ptr<TRecordTable> records;
+  uint64_t record_file_size = 0;
+  uint64_t record_file_written = 0;
+};
 
 // The state of one update run that concerns the installed files: the local manifest, the record
 // table of earlier verifications and the byte counters. Its owner (the update run) calls the
@@ -55,6 +71,15 @@ public:
   // Fills the record table from the record file, digesting again only files whose stamp changed
   // or that were not written clearly (two seconds) before the record file.
   void LoadRecords();
+  // A check run's findings for this run to take: what a later LoadRecords or TakeEarlierManifest
+  // may use instead of reading again. Ignored when they are of another installation.
+  void TakeOver(std::shared_ptr<TCheckedInstallation> earlier);
+  // The earlier check's tree of the manifest when body holds the very bytes it was checked from.
+  std::unique_ptr<TJsonBase> TakeEarlierManifest(std::string_view body);
+  // The manifest and the records for the run after this one, when the loaded manifest is the
+  // checked tree of stored bytes and the record table is what the record file reads back as;
+  // nothing otherwise. This object keeps neither.
+  std::unique_ptr<TCheckedInstallation> HandOver();
   // Checks every manifest entry; fills pending with the entries to fetch (Stamp holding the
   // Size). Shows the first entry, then every tenth one once kCheckingStatusIntervalMs have passed
   // since the last one shown. Raises EInvalidCast for a malformed entry. The first scan after LoadRecords takes the
@@ -72,8 +97,8 @@ public:
   bool SaveRecords();
 
   bool RecordsChanged() const { return records_changed_; }
-  const TLocalFileInfo* FindRecord(std::string_view file_name) const { return records_.Find(file_name); }
-  int RecordCount() const { return records_.Count(); }
+  const TLocalFileInfo* FindRecord(std::string_view file_name) const { return records_->Find(file_name); }
+  int RecordCount() const { return records_->Count(); }
   const TJsonList* Manifest() const { return manifest_list_; }
   // The loaded manifest is the checked tree that StoreLocalManifest was given: checking it again
   // would find it valid again.
@@ -99,12 +124,19 @@ private:
   EntryState CheckEntry(const TManifestEntry& entry);
   EntryState CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path, int32_t stamp);
   bool RestoreEmptyFile(const TManifestEntry& entry);
+  bool RefreshRecord(TRecord& record, std::optional<uint64_t> record_written);
+  bool TakeEarlierRecords(const std::optional<FileLook>& record_file);
 
   bool records_changed_ = false;
   bool load_looks_current_ = false;  // no file has been changed by the run since LoadRecords
   std::string launcher_folder_;
-  TRecordTable records_{kRecordBuckets, SpreadNameHash};
+  std::unique_ptr<TRecordTable> records_ = std::make_unique<TRecordTable>(kRecordBuckets, SpreadNameHash);
+  // The record file as the table stands for it, while it does (no change since it was read or
+  // written, and every record reads back from its line).
+  std::optional<FileLook> record_file_;
+  std::shared_ptr<TCheckedInstallation> earlier_;
   std::unique_ptr<TJsonBase> manifest_;
+  std::string manifest_body_;  // the bytes of the loaded tree when it is a checked one
   // What the last StoreLocalManifest wrote, parsed, until LoadLocalManifest takes it.
   std::string stored_body_;
   std::unique_ptr<TJsonBase> stored_tree_;

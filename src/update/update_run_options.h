@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "update/dns_servers.h"
 
 namespace corvane {
+
+struct TCheckedInstallation;
 
 // How long a round of the mirror probe waits for its first useful report.
 inline constexpr uint32_t kProbeWaitMs = 10000;
@@ -41,6 +44,9 @@ struct UpdateRunOptions {
   std::optional<P256PublicKey> update_key;
   // The time now in seconds since 1970 (UTC), for the statement's expiry; empty: the system's.
   std::function<int64_t()> unix_time;
+  // What the check run before this one read (TUpdateThread::TakeCheckedInstallation), taken by
+  // this run where it still holds; empty: everything is read afresh.
+  std::shared_ptr<TCheckedInstallation> earlier_check;
 };
 
 // The options of a run in folder configured by its launcher.dat: "Domain", "DnsServers" when

@@ -28,6 +28,10 @@ UpdateRunOptions Completed(UpdateRunOptions options) {
   return options;
 }
 
+bool AsksForTheWork(UpdateResult result) {
+  return result == UpdateResult::kSingleFilesNeeded || result == UpdateResult::kFullPackageNeeded;
+}
+
 uint8_t KnownUpdateNow(uint8_t value) { return value == 1 || value == 2 ? value : 0; }
 
 UpdateResult CheckResult(ScanDecision decision) {
@@ -58,6 +62,7 @@ TUpdateThread::TUpdateThread(WindowHandle window, std::string base_url, std::str
   const GameClientIni ini(check_.LauncherFolder() + std::string(kGameClientIniName));
   update_now_at_start_ = KnownUpdateNow(ini.ReadUpdateNow());
   update_now_ = update_now_at_start_;
+  check_.TakeOver(std::move(options_.earlier_check));
   thread_ = std::thread([this] { Execute(); });
 }
 
@@ -131,6 +136,8 @@ void TUpdateThread::Execute() {
     const UpdateResult result = RunCaught();
     if (check_.RecordsChanged()) check_.SaveRecords();
     if (result == UpdateResult::kNothingToDo || result == UpdateResult::kFetched) RecordAcceptedVersion();
+    // The run that does the work need not read again what this check has just read.
+    if (AsksForTheWork(result) && !StopRequested()) checked_ = check_.HandOver();
     if (!StopRequested()) PostMessage(window_, WM_UPDATEDONE, static_cast<MessageParam>(result), Low32Param(mode_));
   } catch (...) {
     // Only running out of memory gets here; nothing may leave the thread.

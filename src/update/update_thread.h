@@ -88,6 +88,10 @@ public:
   void Stop();
   // Any thread; final once WM_UPDATEDONE has been posted or Stop has returned.
   UpdateRunStatistics Statistics() const;
+  // On the window's thread once WM_UPDATEDONE has come: what a check run that asked for work read
+  // of the installation, for UpdateRunOptions::earlier_check of the run that does the work. Empty
+  // for other runs, and when the check's manifest or records do not stand for what is stored.
+  std::shared_ptr<TCheckedInstallation> TakeCheckedInstallation() { return std::move(checked_); }
 
 private:
   enum class ManifestOutcome { kAccepted, kRefused, kEnded };
@@ -200,6 +204,7 @@ private:
   const std::string manifest_name_;
   const int32_t mode_;
   UpdateRunOptions options_;
+  std::shared_ptr<TCheckedInstallation> checked_;  // set before WM_UPDATEDONE is posted
   TUpdateCheck check_;  // the records, the manifest and the byte counters
 
   std::atomic<int64_t> finishing_bytes_{0};  // downloaded entries not yet unpacked and verified

@@ -45,6 +45,13 @@ TEST(IsSafeRelativePath, RefusesEveryWayOutOfTheLauncherFolder) {
       {std::string("a\0b", 3), false},
       // A lead byte before "/" is no character: the "/" separates, so ".." climbs.
       {"\x81/..\\..\\x", false},
+      // Names that are not ASCII are judged on their decoded characters, by the same rules.
+      {"\xD6\xD0\\..\\x", false},
+      {"\xD6\xD0:x", false},
+      {"\xD6\xD0\\", false},
+      {"\xD6\xD0\\. .", false},
+      {"\\\xD6\xD0", false},
+      {"\xD6\xD0\x01", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.file), c.safe) << c.file;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,42 @@ TEST(FormatRecordLine, WritesWhatParseReadsBack) {
     EXPECT_EQ(back->Stamp, record.Stamp);
   }
   EXPECT_EQ(FormatRecordLine(records[1]), "b=00000000000000000000000000000000--1");
+}
+
+// Whether a saved table reads back as itself rests on this: it must agree with what formatting
+// the line and reading it back among other lines gives.
+TEST(RecordLineReadsBack, AgreesWithTheLineReadBack) {
+  struct Case {
+    TLocalFileInfo record;
+    bool reads_back;
+  };
+  const std::string hash = "900150983cd24fb0d6963f7d28e17f72";
+  const Case cases[] = {
+      {{"data\\a.dat", hash, 1450000000, false}, true},
+      {{"b", hash, -1, false}, true},
+      {{"b", hash, INT32_MIN, false}, true},
+      {{"b", hash, INT32_MAX, false}, true},
+      {{"b", hash, int64_t{INT32_MAX} + 1, false}, false},
+      {{"b", hash, int64_t{INT32_MIN} - 1, false}, false},
+      {{"b", hash, int64_t{1} << 40, false}, false},
+      {{"x=y.dat", hash, 1, false}, false},
+      {{"line\r\nbreak", hash, 1, false}, false},
+      {{"lone\nfeed", hash, 1, false}, false},
+      {{"b", "", 1, false}, false},
+      {{"b", "ab-cd", 1, false}, false},
+      {{"b", "ab\rcd", 1, false}, false},
+      {{"b", "a=b", 1, false}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<TLocalFileInfo> read;
+    ForEachLine(FormatRecordLine(c.record) + "\r\n", [&](std::string_view line) {
+      if (std::optional<TLocalFileInfo> parsed = ParseRecordLine(line)) read.push_back(std::move(*parsed));
+    });
+    const bool same = read.size() == 1 && read[0].FileName == c.record.FileName &&
+                      read[0].FileHash == c.record.FileHash && read[0].Stamp == c.record.Stamp;
+    EXPECT_EQ(same, c.reads_back) << FormatRecordLine(c.record);
+    EXPECT_EQ(RecordLineReadsBack(c.record), c.reads_back) << FormatRecordLine(c.record);
+  }
 }
 
 }  // namespace

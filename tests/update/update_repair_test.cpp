@@ -112,6 +112,50 @@ TEST(UpdateRepair, TheRecordsAfterRepairingAFewFilesAreCompleteAndCorrect) {
   EXPECT_EQ(site.Installed("data/update.local"), records);
 }
 
+// The fetching run takes over the tree and the records that the check run before it read, unless
+// another manifest was published in between; either way it repairs and records the same.
+TEST(UpdateRepair, TheFetchingRunTakesTheChecksFindingsOnlyForTheSameManifest) {
+  struct Case {
+    const char* name;
+    bool republish;
+  };
+  const Case cases[] = {{"the same manifest", false}, {"another manifest published between the runs", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateSite site;
+    std::vector<TreeFile> game = Game(12);
+    site.Publish(game, WithoutArchives());
+    site.SetUpdateNow("1");
+    HttpTestServer server(ServeFolder(site.Tree()));
+    ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
+    site.Install(game[5].path, "damaged");
+    ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + game[5].path, FileTimeFromUnix(978307200)));
+
+    const RunOutcome check = RunUpdate(server.Url("/"), site.Options());
+    ASSERT_EQ(check.result, UpdateResult::kSingleFilesNeeded);
+    ASSERT_NE(check.checked, nullptr);
+    ASSERT_NE(check.checked->manifest, nullptr);
+    if (c.republish) {
+      game[7].content = "new content of f07";
+      site.Publish(game, WithoutArchives());
+    }
+    UpdateRunOptions options = site.Options();
+    options.earlier_check = check.checked;
+    const RunOutcome fetch = RunUpdate(server.Url("/"), options);
+    EXPECT_EQ(fetch.result, UpdateResult::kFetched);
+    EXPECT_EQ(fetch.statistics.files_fetched, c.republish ? 2 : 1);
+    EXPECT_EQ(check.checked->manifest == nullptr, !c.republish) << "the tree is taken for the same bytes only";
+    EXPECT_EQ(check.checked->records, nullptr);
+    EXPECT_EQ(fetch.checked, nullptr) << "a fetching run hands nothing over";
+    std::vector<std::string> expected;
+    for (const TreeFile& file : game) {
+      EXPECT_EQ(site.Installed(file.path), file.content) << file.path;
+      expected.push_back(RecordOf(site, file));
+    }
+    EXPECT_THAT(Lines(site.Installed("data/update.local")), UnorderedElementsAreArray(expected));
+  }
+}
+
 // The id of a process that has ended: this test program, asked to run no test.
 int64_t EndedProcessId() {
   ChildProcess child = StartProgram(OwnExecutablePath(), "--gtest_filter=-*");

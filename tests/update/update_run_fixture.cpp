@@ -125,6 +125,7 @@ RunOutcome RunUpdate(const std::string& base, const UpdateRunOptions& options, i
     if (run == nullptr) return;
     if (message.message == WM_UPDATEDONE) {
       outcome.statistics = run->Statistics();
+      outcome.checked = run->TakeCheckedInstallation();
       run.reset();
       loop.RequestQuit();
     } else if (stop_when && stop_when(outcome)) {
@@ -150,7 +151,9 @@ std::vector<RunOutcome> RunClientUpdate(const std::string& base, const UpdateRun
   runs.push_back(RunUpdate(base, options));
   const std::optional<UpdateResult> check = runs.back().result;
   if (check == UpdateResult::kSingleFilesNeeded || check == UpdateResult::kFullPackageNeeded) {
-    runs.push_back(RunUpdate(base, options));
+    UpdateRunOptions next = options;
+    next.earlier_check = runs.back().checked;
+    runs.push_back(RunUpdate(base, next));
   }
   return runs;
 }

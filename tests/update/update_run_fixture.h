@@ -38,6 +38,8 @@ struct RunOutcome {
   std::vector<std::pair<uint32_t, uint32_t>> item;
   std::vector<std::pair<uint32_t, uint32_t>> speed;
   UpdateRunStatistics statistics;  // at the end, or once a stopped run has ended
+  // What the run handed over at its end for the run after it (TakeCheckedInstallation).
+  std::shared_ptr<TCheckedInstallation> checked;
 
   // The statuses that start with prefix, in order.
   std::vector<std::string> StatusesStartingWith(const std::string& prefix) const;
@@ -94,7 +96,8 @@ using StopWhen = std::function<bool(const RunOutcome& so_far)>;
 RunOutcome RunUpdate(const std::string& base, const UpdateRunOptions& options, int32_t mode = 0,
                      const std::string& record_file = "data\\update.local", const StopWhen& stop_when = {});
 
-// The client update as the launcher does it: a check run and, when it asks, the fetching run.
+// The client update as the launcher does it: a check run and, when it asks, the fetching run,
+// which is given what the check run handed over.
 std::vector<RunOutcome> RunClientUpdate(const std::string& base, const UpdateRunOptions& options);
 
 }  // namespace corvane::test

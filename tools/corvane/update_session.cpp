@@ -51,10 +51,13 @@ public:
   // The last run has ended and asked for no other.
   bool Finished() const { return finished_; }
 
-  void StartRun() {
+  // earlier_check: what the check run before this one read, if anything.
+  void StartRun(std::shared_ptr<TCheckedInstallation> earlier_check = nullptr) {
     ++outcome_.runs;
+    UpdateRunOptions options = job_.options;
+    options.earlier_check = std::move(earlier_check);
     run_ = std::make_unique<TUpdateThread>(window_.Handle(), job_.base_url, std::string(kManifestName),
-                                           job_.record_file, job_.mode, job_.options);
+                                           job_.record_file, job_.mode, std::move(options));
   }
 
   // Stop request and wait, as closing the window does; nothing more is posted. What the run had
@@ -72,11 +75,12 @@ private:
     Show(display_, message);
     if (message.message != WM_UPDATEDONE || run_ == nullptr) return;
     CountFetched();
+    std::shared_ptr<TCheckedInstallation> checked = run_->TakeCheckedInstallation();
     run_.reset();
     const auto result = static_cast<UpdateResult>(message.wparam);
     outcome_.result = result;
     if (AsksForTheWork(result) && outcome_.runs < kMaxUpdateRuns) {
-      StartRun();
+      StartRun(std::move(checked));
     } else {
       finished_ = true;
       loop_.RequestQuit();

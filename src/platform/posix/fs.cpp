@@ -136,7 +136,8 @@ std::optional<FileLook> LookAtFile(std::string_view path) {
   struct stat st{};
   if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
   return FileLook{DosStampFromLocalTime(st.st_mtim.tv_sec),
-                  FileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec))};
+                  FileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec)),
+                  static_cast<uint64_t>(st.st_size)};
 }
 
 bool SetFileLastWriteTime(std::string_view path, uint64_t file_time) {

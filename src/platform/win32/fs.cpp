@@ -124,7 +124,8 @@ std::optional<FileLook> LookAtFile(std::string_view path) {
   const int64_t since_1970 = static_cast<int64_t>(written) - static_cast<int64_t>(FileTimeFromUnix(0));
   // Whole seconds rounded down, also before 1970 (which has no DOS stamp anyway).
   const int64_t seconds = since_1970 / kUnitsPerSecond - (since_1970 % kUnitsPerSecond < 0 ? 1 : 0);
-  return FileLook{DosStampFromLocalTime(seconds), written};
+  const uint64_t size = (static_cast<uint64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
+  return FileLook{DosStampFromLocalTime(seconds), written, size};
 }
 
 std::optional<uint64_t> FileLastWriteTime(std::string_view path) {
