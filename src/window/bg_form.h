@@ -222,6 +222,9 @@ private:
   // A child of the screen window: goes before it.
   std::unique_ptr<WebView> news_view_;
   std::unique_ptr<ServerListLoader> server_loader_;
+  // What the last run handed over at its end (only a check run that asked for work does), for the
+  // next run to start.
+  std::shared_ptr<TCheckedInstallation> earlier_check_;
   // Last: destroyed first, so a run never outlives the state its messages would touch.
   std::unique_ptr<TUpdateThread> update_thread_;
 };

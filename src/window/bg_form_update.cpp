@@ -24,6 +24,7 @@ std::string ZoneRecordPath(int32_t server_id) { return "data\\update" + std::to_
 bool TBGForm::StartUpdateThread() {
   // At most one run: a second one would be destroyed by the first one's WM_UPDATEDONE.
   if (update_thread_) return false;
+  std::shared_ptr<TCheckedInstallation> earlier_check = std::move(earlier_check_);
   std::string base = settings_.ClientCommon;
   std::string record_path = "data\\update.local";
   if (update_mode_ == 1) {
@@ -35,6 +36,7 @@ bool TBGForm::StartUpdateThread() {
   std::optional<UpdateRunOptions> options = RunOptionsFor(context_.program_folder, settings_, problem);
   try {
     if (!options) throw std::runtime_error(problem);
+    options->earlier_check = std::move(earlier_check);
     update_thread_ = std::make_unique<TUpdateThread>(window_.Handle(), base, "update.json", record_path,
                                                      update_mode_, std::move(*options));
   } catch (const std::exception& error) {
@@ -58,6 +60,7 @@ void TBGForm::OnUpdateDone(MessageParam result_code, MessageParam mode) {
     return;
   }
   Trace("result " + std::to_string(result_code) + " mode " + std::to_string(mode));
+  earlier_check_ = update_thread_->TakeCheckedInstallation();
   StopUpdateThread();
   const auto result = static_cast<UpdateResult>(result_code);
   if (report_pending_) {
