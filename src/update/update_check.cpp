@@ -132,6 +132,18 @@ std::unique_ptr<TCheckedInstallation> TUpdateCheck::HandOver() {
   return handed;
 }
 
+void TUpdateCheck::Release() {
+  manifest_list_ = nullptr;
+  manifest_checked_ = false;
+  manifest_.reset();
+  manifest_body_ = std::string();
+  stored_tree_.reset();
+  stored_body_ = std::string();
+  earlier_.reset();
+  records_ = std::make_unique<TRecordTable>(kRecordBuckets, SpreadNameHash);
+  record_file_.reset();
+}
+
 // The earlier check's table, when the record file is as it was when that table stood for it.
 bool TUpdateCheck::TakeEarlierRecords(const std::optional<FileLook>& record_file) {
   if (!earlier_ || !earlier_->records) return false;

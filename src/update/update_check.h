@@ -80,6 +80,9 @@ public:
   // checked tree of stored bytes and the record table is what the record file reads back as;
   // nothing otherwise. This object keeps neither.
   std::unique_ptr<TCheckedInstallation> HandOver();
+  // The run is over: frees the manifest, the record table and whatever was taken over, on the
+  // thread that built them. The byte counters stay.
+  void Release();
   // Checks every manifest entry; fills pending with the entries to fetch (Stamp holding the
   // Size). Shows the first entry, then every tenth one once kCheckingStatusIntervalMs have passed
   // since the last one shown. Raises EInvalidCast for a malformed entry. The first scan after LoadRecords takes the

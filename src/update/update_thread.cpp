@@ -139,6 +139,8 @@ void TUpdateThread::Execute() {
     // The run that does the work need not read again what this check has just read.
     if (AsksForTheWork(result) && !StopRequested()) checked_ = check_.HandOver();
     if (!StopRequested()) PostMessage(window_, WM_UPDATEDONE, static_cast<MessageParam>(result), Low32Param(mode_));
+    // While the window takes the result: freed by the thread that built it, in its own arena.
+    check_.Release();
   } catch (...) {
     // Only running out of memory gets here; nothing may leave the thread.
   }
