@@ -17,11 +17,7 @@ TBGFileStream::TBGFileStream(std::string_view path, WrittenEvent on_written, Opt
     out_of_space_ = file_.OutOfSpace();
     return;
   }
-  if (sync_.interval_ms > 0) {
-    syncer_ = std::make_unique<TDiskSyncer>(
-        file_, [this](const std::string& failure, bool out_of_space) { SyncDone(failure, out_of_space); });
-  }
-  thread_ = std::thread(&TBGFileStream::Run, this);
+  thread_ = ParkedThread([this] { Run(); });
 }
 
 TBGFileStream::~TBGFileStream() { Close(); }
@@ -159,6 +155,11 @@ void TBGFileStream::StartSync() {
     sync_due_.reset();
     sync_running_ = true;
   }
+  // Made at the first flush: a file written within one interval never needs its thread.
+  if (syncer_ == nullptr) {
+    syncer_ = std::make_unique<TDiskSyncer>(
+        file_, [this](const std::string& failure, bool out_of_space) { SyncDone(failure, out_of_space); });
+  }
   syncer_->Request();
 }
 
@@ -208,7 +209,7 @@ bool TBGFileStream::Close(bool flush_to_disk) {
   }
   work_ready_.notify_all();
   space_ready_.notify_all();
-  thread_.join();
+  thread_.Join();
   // A flush in progress is of no use to Close, which flushes by itself when asked.
   if (syncer_ != nullptr) syncer_->Abandon();
   const bool flushed = write_through_ || !flush_to_disk || file_.Flush();

@@ -10,10 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "net/http/disk_syncer.h"
+#include "net/http/thread_park.h"
 #include "platform/file_io.h"
 
 namespace corvane {
@@ -127,8 +127,8 @@ private:
   std::mutex close_mutex_;
   bool closed_ = false;
   bool close_result_ = false;
-  std::unique_ptr<TDiskSyncer> syncer_;  // with a sync interval only
-  std::thread thread_;  // last: it uses everything above
+  std::unique_ptr<TDiskSyncer> syncer_;  // the writer thread's, from its first flush on
+  ParkedThread thread_;  // last: it uses everything above
 };
 
 }  // namespace corvane

@@ -2,7 +2,8 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+
+#include "net/http/thread_park.h"
 
 namespace corvane {
 
@@ -21,7 +22,7 @@ TDiskSyncer::TDiskSyncer(const PositionedFile& file, Done done) : shared_(std::m
   shared_->done = std::move(done);
   shared_->running = shared_->file.OpenDuplicateOf(file);
   // The thread holds the shared state, so that it may outlive this object.
-  if (shared_->running) std::thread(&TDiskSyncer::Run, shared_).detach();
+  if (shared_->running) ParkedThread::Detach([shared = shared_] { Run(shared); });
 }
 
 TDiskSyncer::~TDiskSyncer() { Abandon(); }

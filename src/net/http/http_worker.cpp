@@ -41,7 +41,7 @@ THttpWorker::THttpWorker(int slot, std::string address, HttpWorkerEvents& events
       connections_(connections),
       socket_(std::make_unique<TBlockSocket>()),
       buffer_(std::make_unique_for_overwrite<char[]>(kTransferBufferSize)),
-      thread_(&THttpWorker::Run, this) {}
+      thread_([this] { Run(); }) {}
 
 THttpWorker::~THttpWorker() {
   terminated_.store(true, std::memory_order_release);
@@ -58,7 +58,7 @@ THttpWorker::~THttpWorker() {
     wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return finished_; });
   }
   lock.unlock();
-  thread_.join();
+  thread_.Join();
 }
 
 void THttpWorker::StartRequest(std::unique_ptr<THttpHeader> request, std::optional<TDownloadRange> range) {

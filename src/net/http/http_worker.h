@@ -8,12 +8,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "net/http/block_socket.h"
 #include "net/http/connection_pool.h"
 #include "net/http/download_chunk.h"
 #include "net/http/http_header.h"
+#include "net/http/thread_park.h"
 #include "platform/clock.h"
 
 namespace corvane {
@@ -44,7 +44,7 @@ protected:
   ~HttpWorkerEvents() = default;
 };
 
-// One connection slot of a download: a thread with its own socket, request and response, and a
+// One connection slot of a download: a (kept) thread with its own socket, request and response, and a
 // 1 MiB transfer buffer, which sleeps until it is handed a request. Destruction closes the
 // connection, ends the thread and waits for it; the thread's last act is a final OnFail.
 //
@@ -142,7 +142,7 @@ private:
   std::condition_variable wake_;
   bool woken_ = false;
   bool finished_ = false;
-  std::thread thread_;  // last: it uses everything above
+  ParkedThread thread_;  // last: it uses everything above
 };
 
 }  // namespace corvane

@@ -201,12 +201,14 @@ bool RenameFileOver(std::string_view from, std::string_view to) {
 
 bool CreateFolders(std::string_view path) {
   const std::string native = NativePath(path);
+  struct stat st{};
+  // Mostly the folder is there already: one look instead of a make for each level.
+  if (::stat(native.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   for (size_t pos = 1; pos <= native.size(); ++pos) {
     if (pos != native.size() && native[pos] != '/') continue;
     const std::string prefix = native.substr(0, pos);
     if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
   }
-  struct stat st{};
   return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -13,8 +13,19 @@ struct Md5Digest::Engine {
   std::unique_ptr<EVP_MD_CTX, FreeContext> context{EVP_MD_CTX_new()};
 };
 
+namespace {
+
+// Fetched once: looking the algorithm up for every digest costs more than a small file's digest.
+const EVP_MD* Md5Algorithm() {
+  static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return algorithm;
+}
+
+}  // namespace
+
 Md5Digest::Md5Digest() : engine_(std::make_unique<Engine>()) {
-  ok_ = engine_->context && EVP_DigestInit_ex(engine_->context.get(), EVP_md5(), nullptr) == 1;
+  ok_ = engine_->context && Md5Algorithm() != nullptr &&
+        EVP_DigestInit_ex(engine_->context.get(), Md5Algorithm(), nullptr) == 1;
 }
 
 Md5Digest::~Md5Digest() = default;

@@ -189,6 +189,8 @@ bool RenameFileOver(std::string_view from, std::string_view to) {
 }
 
 bool CreateFolders(std::string_view path) {
+  // Mostly the folder is there already: one look instead of a make for each level.
+  if (FolderExists(path)) return true;
   const std::wstring wide = WidePath(path);
   // The long form's own prefix and a drive's root are not folders to create.
   const size_t first = wide.starts_with(L"\\\\?\\") ? 7 : (wide.size() > 1 && wide[1] == L':' ? 3 : 1);
