@@ -66,6 +66,7 @@ TEST(Files, ExistsMeansAFileNotAFolder) {
   EXPECT_TRUE(FolderExists(dir / "sub/deeper/deepest"));
   EXPECT_FALSE(FileExists(dir / "missing"));
   EXPECT_TRUE(CreateFolders(dir / "sub"));  // already there
+  EXPECT_FALSE(CreateFolders(dir / "file"));  // there, but a file
   EXPECT_FALSE(CreateFolders(dir / "file\\below"));
 }
 
