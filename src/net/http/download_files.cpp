@@ -62,9 +62,12 @@ void RemoveStaleDownloadFiles(const std::string& target) {
   RemoveIfPresent(InflatingFilePath(target));
   const std::string partial = PartialFilePath(target);
   const std::string record = ResumeFilePath(target);
-  if (FileExists(partial) && FileExists(record)) return;
-  RemoveIfPresent(partial);
-  RemoveIfPresent(record);
+  // One look at each: mostly neither is there.
+  const bool partial_there = FileExists(partial);
+  const bool record_there = FileExists(record);
+  if (partial_there && record_there) return;
+  if (partial_there) RemoveIfPresent(partial);
+  if (record_there) RemoveIfPresent(record);
 }
 
 void RemoveDownloadFiles(const std::string& target) {
@@ -133,10 +136,11 @@ bool InflateFileInto(const std::string& source, const std::string& target, int w
 
 bool MoveFileIntoPlace(const std::string& source, const std::string& target, int attempts, uint32_t pause_ms,
                        const StopQuery& stopped) {
-  if (IsFileReadOnly(target)) ResetFileAttributes(target);
   // The first try comes whatever stopped says: a file that passed its check is worth a rename.
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (RenameFileOver(source, target)) return true;
+    // Asked only once a rename failed: mostly no installed file is there, or a writable one.
+    if (IsFileReadOnly(target) && ResetFileAttributes(target) && RenameFileOver(source, target)) return true;
     if (stopped()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
   }

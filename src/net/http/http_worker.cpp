@@ -45,20 +45,15 @@ THttpWorker::THttpWorker(int slot, std::string address, HttpWorkerEvents& events
 
 THttpWorker::~THttpWorker() {
   terminated_.store(true, std::memory_order_release);
-  std::unique_lock lock(mutex_);
-  wake_.notify_all();
-  // A connection attempt that began just before may open its socket after one Close has passed.
-  while (!finished_) {
-    lock.unlock();
-    {
-      const std::lock_guard socket_lock(socket_mutex_);
-      socket_->Close();
-    }
-    lock.lock();
-    wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return finished_; });
+  {
+    const std::lock_guard lock(mutex_);
+    wake_.notify_all();
   }
-  lock.unlock();
-  thread_.Join();
+  // A connection attempt that began just before may open its socket after one Close has passed.
+  do {
+    const std::lock_guard socket_lock(socket_mutex_);
+    socket_->Close();
+  } while (!thread_.JoinFor(std::chrono::milliseconds(20)));
 }
 
 void THttpWorker::StartRequest(std::unique_ptr<THttpHeader> request, std::optional<TDownloadRange> range) {
@@ -106,9 +101,6 @@ void THttpWorker::Run() {
   } catch (const std::exception& error) {
     failure_text_ = download_text::WorkerStopped(error.what());
   }
-  const std::lock_guard lock(mutex_);
-  finished_ = true;
-  wake_.notify_all();
 }
 
 void THttpWorker::Serve() {

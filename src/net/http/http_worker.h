@@ -141,7 +141,6 @@ private:
   std::mutex mutex_;
   std::condition_variable wake_;
   bool woken_ = false;
-  bool finished_ = false;
   ParkedThread thread_;  // last: it uses everything above
 };
 

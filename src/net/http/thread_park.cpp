@@ -124,6 +124,16 @@ void ParkedThread::Join() {
   done_.reset();
 }
 
+bool ParkedThread::JoinFor(std::chrono::milliseconds limit) {
+  if (done_ == nullptr) return true;
+  {
+    std::unique_lock lock(done_->mutex);
+    if (!done_->changed.wait_for(lock, limit, [this] { return done_->done; })) return false;
+  }
+  done_.reset();
+  return true;
+}
+
 size_t ParkedThread::StartedCount() { return ThePark().Started(); }
 size_t ParkedThread::IdleCount() { return ThePark().Idle(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ public:
   static void Detach(std::function<void()> job);
   // Waits until the job has returned; everything it did is visible afterwards.
   void Join();
+  // Join when the job returns within limit; false, still joinable, when it has not.
+  bool JoinFor(std::chrono::milliseconds limit);
   bool Joinable() const { return done_ != nullptr; }
 
   // Threads the park has started so far, and those waiting for a job now.

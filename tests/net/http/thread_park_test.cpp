@@ -22,7 +22,12 @@ TEST(ParkedThread, JoinWaitsForTheJobAndSeesWhatItDid) {
     value = 42;
   });
   EXPECT_TRUE(thread.Joinable());
+  // Held at the gate: a bounded join gives up and leaves it joinable.
+  EXPECT_FALSE(thread.JoinFor(std::chrono::milliseconds(1)));
+  EXPECT_TRUE(thread.Joinable());
   go.set_value();
+  EXPECT_TRUE(thread.JoinFor(std::chrono::seconds(30)));
+  EXPECT_FALSE(thread.Joinable());
   thread.Join();
   EXPECT_FALSE(thread.Joinable());
   EXPECT_EQ(value, 42);
