@@ -1,8 +1,14 @@
 #include "json/json_custom_list.h"
 
+#include "json/json_arena.h"
 #include "json/json_typed_read.h"
 
 namespace corvane {
+
+TJsonCustomList::TJsonCustomList() = default;
+TJsonCustomList::~TJsonCustomList() = default;
+
+void TJsonCustomList::KeepArena(std::unique_ptr<TJsonArena> arena) { arena_ = std::move(arena); }
 
 int32_t TJsonCustomList::IntAt(int32_t index) const { return IntOf(ValueAt(index)); }
 std::string TJsonCustomList::TextAt(int32_t index) const { return TextOf(ValueAt(index)); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "json/json_value.h"
@@ -18,9 +19,14 @@ struct TJsonNamedValue {
 using TJsonVisitor =
     std::function<void(const std::string& name, const TJsonBase& value, bool& continue_visit)>;
 
+class TJsonArena;
+
 // Common base of list and object, which own their children in document order.
 class TJsonCustomList : public TJsonBase {
 public:
+  TJsonCustomList();
+  ~TJsonCustomList() override;
+
   // Children beyond this count are refused.
   static constexpr size_t kMaxElements = 0x7FFFFFFF;
 
@@ -37,6 +43,13 @@ public:
 
   // Visits the elements in order; without a visitor nothing happens.
   void VisitElements(const TJsonVisitor& visitor) const;
+
+  // The root of a parsed document keeps the arena that everything below it lives in; it is freed
+  // once the children are gone.
+  void KeepArena(std::unique_ptr<TJsonArena> arena);
+
+private:
+  std::unique_ptr<TJsonArena> arena_;
 };
 
 }  // namespace corvane

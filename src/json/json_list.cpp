@@ -4,8 +4,13 @@
 
 namespace corvane {
 
-// The elements vector doubles as the work list, so freeing any depth costs no stack.
-TJsonList::~TJsonList() { ReleaseValues(elements_); }
+TJsonList::~TJsonList() {
+  // Containers below are taken apart iteratively; scalars simply die with the list.
+  for (auto& element : elements_) LetGoOfArenaValue(element);
+  std::vector<std::unique_ptr<TJsonBase>> below;
+  MoveChildrenTo(below);
+  ReleaseValues(below);
+}
 
 const TJsonBase* TJsonList::ElementAt(int32_t index) const {
   if (index < 0 || index >= ElementCount()) return nullptr;
@@ -22,14 +27,19 @@ TJsonNamedValue TJsonList::NameAndValueAt(int32_t index) const {
 }
 
 int32_t TJsonList::AppendElement(std::unique_ptr<TJsonBase> element) {
-  if (!element || elements_.size() >= kMaxElements) return -1;
+  if (!element) return -1;
+  if (elements_.size() >= kMaxElements) {
+    LetGoOfArenaValue(element);
+    return -1;
+  }
   elements_.push_back(std::move(element));
   return ElementCount() - 1;
 }
 
 void TJsonList::MoveChildrenTo(std::vector<std::unique_ptr<TJsonBase>>& into) {
-  for (auto& element : elements_) into.push_back(std::move(element));
-  elements_.clear();
+  for (auto& element : elements_) {
+    if (IsOwnedJsonContainer(element.get())) into.push_back(std::move(element));
+  }
 }
 
 }  // namespace corvane

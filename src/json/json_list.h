@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "json/json_custom_list.h"
@@ -12,7 +13,8 @@ class TJsonList final : public TJsonCustomList {
 public:
   static constexpr JsonKind kKind = JsonKind::jsList;
 
-  TJsonList() = default;
+  // Children are listed in memory from resource.
+  explicit TJsonList(std::pmr::memory_resource* resource = std::pmr::get_default_resource()) : elements_(resource) {}
   ~TJsonList() override;
 
   JsonKind KindOf() const override { return kKind; }
@@ -32,7 +34,7 @@ protected:
   void MoveChildrenTo(std::vector<std::unique_ptr<TJsonBase>>& into) override;
 
 private:
-  std::vector<std::unique_ptr<TJsonBase>> elements_;
+  std::pmr::vector<std::unique_ptr<TJsonBase>> elements_;
 };
 
 }  // namespace corvane

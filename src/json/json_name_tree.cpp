@@ -51,7 +51,7 @@ uint32_t TJsonNameTree::Split(Pairs& pairs, uint32_t link) {
   return right;
 }
 
-int32_t TJsonNameTree::Find(const Pairs& pairs, std::u16string_view name) const {
+int32_t TJsonNameTree::Find(const Pairs& pairs, std::string_view name) const {
   uint32_t link = root_;
   while (link != kSentinel) {
     const int order = name.compare(Name(pairs, link));

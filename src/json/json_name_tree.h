@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <string_view>
 #include <vector>
 
@@ -18,20 +19,23 @@ struct TJsonNameNode {
 // A pair of an object with its node of the name index, kept together so that the index costs no
 // allocation and no copy of the names: a node's name and position are those of its pair.
 struct TJsonIndexedPair {
+  TJsonIndexedPair(std::pmr::string&& name, std::unique_ptr<TJsonBase> value) : pair(std::move(name), std::move(value)) {}
+
   TJsonPair pair;
   TJsonNameNode node;
 };
 
 // Andersson's balanced (AA) tree from pair names to pair positions over an object's pairs. It
-// keeps the first position of each name; names compare by UTF-16 code unit values.
+// keeps the first position of each name; names compare as CESU-8 bytes, which is the order of
+// their UTF-16 code units.
 class TJsonNameTree {
 public:
-  using Pairs = std::vector<TJsonIndexedPair>;
+  using Pairs = std::pmr::vector<TJsonIndexedPair>;
 
   // Indexes the name of the pair at position; does nothing when the name is present already.
   void Insert(Pairs& pairs, int32_t position);
   // The position of the first pair with the name, or -1.
-  int32_t Find(const Pairs& pairs, std::u16string_view name) const;
+  int32_t Find(const Pairs& pairs, std::string_view cesu8_name) const;
   // Nodes on the longest path from the root; stays logarithmic in the number of names.
   int32_t Height(const Pairs& pairs) const;
 
@@ -42,7 +46,7 @@ private:
   static const TJsonNameNode& Read(const Pairs& pairs, uint32_t link);
   // A link to a pair, never the sentinel.
   static TJsonNameNode& Write(Pairs& pairs, uint32_t link) { return pairs[link - 1].node; }
-  static std::u16string_view Name(const Pairs& pairs, uint32_t link) { return pairs[link - 1].pair.Name(); }
+  static std::string_view Name(const Pairs& pairs, uint32_t link) { return pairs[link - 1].pair.NameCesu8(); }
   static uint32_t InsertBelow(Pairs& pairs, uint32_t link, uint32_t added);
   static uint32_t Skew(Pairs& pairs, uint32_t link);
   static uint32_t Split(Pairs& pairs, uint32_t link);

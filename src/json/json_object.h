@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,11 @@ class TJsonObject final : public TJsonCustomList {
 public:
   static constexpr JsonKind kKind = JsonKind::jsObject;
 
-  // Without a name index, lookups scan the pairs from the first.
-  explicit TJsonObject(bool keeps_name_index = true) : keeps_name_index_(keeps_name_index) {}
+  // Without a name index, lookups scan the pairs from the first. Pairs are kept in memory from
+  // resource.
+  explicit TJsonObject(bool keeps_name_index = true,
+                       std::pmr::memory_resource* resource = std::pmr::get_default_resource())
+      : pairs_(resource), keeps_name_index_(keeps_name_index) {}
   ~TJsonObject() override;
 
   JsonKind KindOf() const override { return kKind; }
@@ -33,7 +37,9 @@ public:
 
   // Appends a pair and indexes its name; -1 (nothing appended) for no value or a full object.
   // Pairs live inside the object: appending may move them, so earlier ElementAt results expire.
-  int32_t AppendElement(std::u16string name, std::unique_ptr<TJsonBase> value);
+  int32_t AppendElement(std::u16string_view name, std::unique_ptr<TJsonBase> value);
+  // The same with the name as CESU-8 bytes (json_cesu8.h), taken with their allocator.
+  int32_t AppendElement(std::pmr::string&& name, std::unique_ptr<TJsonBase> value);
   void Reserve(size_t count) { pairs_.reserve(count); }
   bool KeepsNameIndex() const { return keeps_name_index_; }
   // Nodes on the longest path of the name index: logarithmic in the number of names.
@@ -42,10 +48,13 @@ public:
   // Position of the first pair with the name, or -1. The empty name is never found.
   int32_t FindName(std::string_view name) const;
   int32_t FindWideName(std::u16string_view name) const;
+  // The same for a name as CESU-8 bytes; an ASCII name is its own CESU-8.
+  int32_t FindCesu8Name(std::string_view name) const;
   // Empty when index is out of range.
-  const std::u16string& PairNameAt(int32_t index) const;
+  std::u16string PairNameAt(int32_t index) const;
   const TJsonBase* ValueByName(std::string_view name) const;
   const TJsonBase* ValueByWideName(std::u16string_view name) const;
+  const TJsonBase* ValueByCesu8Name(std::string_view name) const;
 
   // Typed getters: a missing name gives the default, a value of another kind EInvalidCast.
   int32_t IntByName(std::string_view name) const;
@@ -59,7 +68,7 @@ protected:
 private:
   const TJsonPair* PairAt(int32_t index) const;
 
-  std::vector<TJsonIndexedPair> pairs_;
+  std::pmr::vector<TJsonIndexedPair> pairs_;
   bool keeps_name_index_;
   TJsonNameTree names_;
 };

@@ -13,7 +13,7 @@ std::unique_ptr<TJsonBase> TJson::ParseDocument(std::string_view text) {
   const size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   if (start == text.size()) return nullptr;
   try {
-    return JsonReader(text, start).ReadValue();
+    return JsonReader(text, start, kTreeBaseBytes + kTreeBytesPerTextByte * text.size()).ReadDocument();
   } catch (const EJsonParseError&) {
     return nullptr;
   } catch (const std::bad_alloc&) {

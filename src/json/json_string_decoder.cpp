@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "json/json_cesu8.h"
 #include "json/json_parse_error.h"
 #include "platform/codepage.h"
 
@@ -72,17 +73,22 @@ void Unescape(std::string_view raw, std::string& out) {
   flush_units();
 }
 
-bool IsAscii(std::string_view bytes) {
-  unsigned char any = 0;
-  for (const char c : bytes) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+bool HasFourByteForms(std::string_view utf8) {
+  return std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
 }
 
-std::u16string DecodeUtf8OrEmpty(std::string_view bytes) {
-  // ASCII reads the same in UTF-8 and UTF-16; most names and values take this short way.
-  if (IsAscii(bytes)) return std::u16string(bytes.begin(), bytes.end());
-  if (!IsWellFormedUtf8(bytes)) return {};
-  return Utf8ToWide(bytes);
+void DecodeUtf8OrEmpty(std::string_view bytes, std::pmr::string& out) {
+  // Well-formed UTF-8 of the basic plane is its own CESU-8: ASCII above all, the common case.
+  if (IsAsciiBytes(bytes)) {
+    out.assign(bytes);
+  } else if (!IsWellFormedUtf8(bytes)) {
+    out.clear();
+  } else if (!HasFourByteForms(bytes)) {
+    out.assign(bytes);
+  } else {
+    out.clear();
+    AppendCesu8(Utf8ToWide(bytes), out);
+  }
 }
 
 }  // namespace
@@ -100,11 +106,14 @@ std::optional<size_t> FindStringEnd(std::string_view text, size_t start) {
   return std::nullopt;
 }
 
-std::u16string DecodeJsonString(std::string_view raw, std::string& scratch) {
-  if (raw.find('\\') == std::string_view::npos) return DecodeUtf8OrEmpty(raw);
+void DecodeJsonString(std::string_view raw, std::string& scratch, std::pmr::string& out) {
+  if (raw.find('\\') == std::string_view::npos) {
+    DecodeUtf8OrEmpty(raw, out);
+    return;
+  }
   scratch.clear();
   Unescape(raw, scratch);
-  return DecodeUtf8OrEmpty(scratch);
+  DecodeUtf8OrEmpty(scratch, out);
 }
 
 }  // namespace corvane

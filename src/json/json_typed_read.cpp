@@ -3,25 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/codepage.h"
+#include "json/json_cesu8.h"
 
 namespace corvane {
-
-namespace {
-
-bool IsAscii(std::u16string_view text) {
-  char16_t any = 0;
-  for (const char16_t unit : text) any |= unit;
-  return any < 0x80;
-}
-
-// ASCII reads the same in code page 936; most texts take this short way.
-std::string ToAnsi(std::u16string_view text) {
-  if (IsAscii(text)) return std::string(text.begin(), text.end());
-  return WideToAnsi(text);
-}
-
-}  // namespace
 
 int32_t TruncateToInt32(long double number) {
   constexpr auto kMin = std::numeric_limits<int32_t>::min();
@@ -40,7 +24,7 @@ int32_t IntOf(const TJsonBase* value) {
 
 std::string TextOf(const TJsonBase* value) {
   const TJsonString* text = JsonAs<TJsonString>(value);
-  return text ? ToAnsi(text->Value()) : std::string();
+  return text ? AnsiOfCesu8(text->Cesu8()) : std::string();
 }
 
 std::u16string WideTextOf(const TJsonBase* value) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,14 +26,22 @@ public:
 // A key for ValueByKey: a position or a name (code page 936).
 using JsonKey = std::variant<int32_t, std::string_view>;
 
+class TJsonArena;
+
 // Root of all values. Containers own their children (values through std::unique_ptr) and take
 // their descendants apart iteratively on destruction, so nesting depth never costs stack.
+// The values of a parsed document below its root live in the root's arena (json_arena.h):
+// they hold nothing but memory of that arena, so they are never destroyed one by one; a
+// container lets go of such children and the arena goes with the root.
 class TJsonBase {
 public:
   TJsonBase() = default;
   TJsonBase(const TJsonBase&) = delete;
   TJsonBase& operator=(const TJsonBase&) = delete;
   virtual ~TJsonBase() = default;
+
+  // Made by the parser below the root of a document: the memory belongs to the root's arena.
+  bool InArena() const { return in_arena_; }
 
   // Child at a position, or null.
   virtual const TJsonBase* ElementAt(int32_t index) const;
@@ -47,7 +56,19 @@ protected:
   virtual void MoveChildrenTo(std::vector<std::unique_ptr<TJsonBase>>& into);
 
   friend void ReleaseValues(std::vector<std::unique_ptr<TJsonBase>>& values);
+
+private:
+  friend class TJsonArena;
+
+  bool in_arena_ = false;
 };
+
+// Whether value is a list or an object.
+bool IsJsonContainer(const TJsonBase* value);
+// Whether a container's child must be taken apart with it: a list or an object not in an arena.
+bool IsOwnedJsonContainer(const TJsonBase* value);
+// Releases a child that lives in an arena, which frees it with everything below it.
+void LetGoOfArenaValue(std::unique_ptr<TJsonBase>& value);
 
 // Destroys the values of `values` and everything below them, one level at a time.
 void ReleaseValues(std::vector<std::unique_ptr<TJsonBase>>& values);
@@ -67,12 +88,16 @@ class TJsonString final : public TJsonBase {
 public:
   static constexpr JsonKind kKind = JsonKind::jsString;
   TJsonString() = default;
-  explicit TJsonString(std::u16string value) : value_(std::move(value)) {}
+  explicit TJsonString(std::u16string_view value);
+  // CESU-8 bytes (json_cesu8.h), taken with their allocator.
+  explicit TJsonString(std::pmr::string cesu8) : text_(std::move(cesu8)) {}
   JsonKind KindOf() const override { return kKind; }
-  const std::u16string& Value() const { return value_; }
+  std::u16string Value() const;
+  // The value as CESU-8: the same as the text itself when that is ASCII.
+  std::string_view Cesu8() const { return text_; }
 
 private:
-  std::u16string value_;
+  std::pmr::string text_;
 };
 
 class TJsonBoolean final : public TJsonBase {
@@ -95,17 +120,21 @@ public:
 // One name and the value that it owns; the children of an object.
 class TJsonPair final : public TJsonBase {
 public:
-  TJsonPair(std::u16string name, std::unique_ptr<TJsonBase> value);
+  TJsonPair(std::u16string_view name, std::unique_ptr<TJsonBase> value);
+  // The name as CESU-8 bytes, taken with their allocator.
+  TJsonPair(std::pmr::string&& name, std::unique_ptr<TJsonBase> value);
   TJsonPair(TJsonPair&& other) noexcept;
   TJsonPair& operator=(TJsonPair&& other) noexcept;
 
-  const std::u16string& Name() const { return name_; }
+  std::u16string Name() const;
+  // The name as CESU-8 (json_cesu8.h).
+  std::string_view NameCesu8() const { return name_; }
   const TJsonBase* Value() const { return value_.get(); }
 
 private:
   friend class TJsonObject;
 
-  std::u16string name_;
+  std::pmr::string name_;
   std::unique_ptr<TJsonBase> value_;
 };
 

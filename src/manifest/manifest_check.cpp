@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "json/json_cesu8.h"
 #include "json/json_list.h"
 #include "json/json_object.h"
 #include "json/json_parser.h"
@@ -25,21 +26,30 @@ ManifestCheck Malformed(int32_t index, const std::string& file, std::string_view
 
 bool IsKind(const TJsonBase* value, JsonKind kind) { return value == nullptr || value->KindOf() == kind; }
 
-// The problem of one entry, empty when it is sound.
-std::string_view EntryProblem(const TJsonObject& entry, std::string& file) {
-  const TJsonBase* file_value = entry.ValueByName("File");
-  if (!IsKind(file_value, JsonKind::jsString)) return "的 \"File\" 不是字符串";
-  file = entry.TextByName("File");
-  if (!IsKind(entry.ValueByName("Hash"), JsonKind::jsString)) return "的 \"Hash\" 不是字符串";
-  if (!IsKind(entry.ValueByName("IsZip"), JsonKind::jsBoolean)) return "的 \"IsZip\" 不是布尔值";
-  const TJsonBase* size = entry.ValueByName("Size");
+// The text of a string or of nothing, as the tree keeps it: ASCII reads as itself.
+std::string_view Cesu8Of(const TJsonBase* text) {
+  return text ? static_cast<const TJsonString*>(text)->Cesu8() : std::string_view();
+}
+
+// The problem of one entry, empty when it is sound. `file` is its "File" when that is a string.
+std::string_view EntryProblem(const TJsonObject& entry, const TJsonBase*& file) {
+  file = entry.ValueByCesu8Name("File");
+  if (!IsKind(file, JsonKind::jsString)) {
+    file = nullptr;
+    return "的 \"File\" 不是字符串";
+  }
+  const TJsonBase* hash = entry.ValueByCesu8Name("Hash");
+  if (!IsKind(hash, JsonKind::jsString)) return "的 \"Hash\" 不是字符串";
+  if (!IsKind(entry.ValueByCesu8Name("IsZip"), JsonKind::jsBoolean)) return "的 \"IsZip\" 不是布尔值";
+  const TJsonBase* size = entry.ValueByCesu8Name("Size");
   if (!IsKind(size, JsonKind::jsNumber)) return "的 \"Size\" 不是数字";
   if (size != nullptr) {
     const long double bytes = std::trunc(static_cast<const TJsonNumber*>(size)->Value());
     if (bytes < 0) return "的大小为负数";
     if (!(bytes <= kMaxEntrySize)) return "的大小超出范围";
   }
-  if (!IsDigestText(entry.TextByName("Hash"))) return "的 MD5 值不是 32 位十六进制数";
+  // Only ASCII can be hexadecimal digits, in the tree as in code page 936.
+  if (!IsDigestText(Cesu8Of(hash))) return "的 MD5 值不是 32 位十六进制数";
   return {};
 }
 
@@ -64,10 +74,10 @@ ManifestCheck CheckManifest(const TJsonBase* root) {
   for (int32_t i = 0; i < count; ++i) {
     const TJsonBase* element = root->ElementAt(i);
     if (element == nullptr || element->KindOf() != JsonKind::jsObject) return Malformed(i, {}, "不是对象");
-    std::string file;
+    const TJsonBase* file = nullptr;
     const std::string_view problem = EntryProblem(*static_cast<const TJsonObject*>(element), file);
-    if (!problem.empty()) return Malformed(i, file, problem);
-    if (i == 0 && file.empty()) return NotAManifest("第 1 项没有文件名");
+    if (!problem.empty()) return Malformed(i, AnsiOfCesu8(Cesu8Of(file)), problem);
+    if (i == 0 && Cesu8Of(file).empty()) return NotAManifest("第 1 项没有文件名");
   }
   return {};
 }

@@ -3,18 +3,38 @@
 #include <cmath>
 #include <limits>
 
+#include "json/json_cesu8.h"
 #include "json/json_object.h"
+#include "json/json_typed_read.h"
 
 namespace corvane {
+namespace {
+
+// TextOf into a string whose memory is used again: ASCII, the common case, is copied as it is.
+void AssignText(const TJsonBase* value, std::string& into) {
+  const TJsonString* text = JsonAs<TJsonString>(value);
+  const std::string_view bytes = text ? text->Cesu8() : std::string_view();
+  if (IsAsciiBytes(bytes)) {
+    into.assign(bytes);
+  } else {
+    into = AnsiOfCesu8(bytes);
+  }
+}
+
+}  // namespace
 
 TManifestEntry ReadManifestEntry(const TJsonBase& element) {
-  const TJsonObject& object = *JsonAs<TJsonObject>(&element);
   TManifestEntry entry;
-  entry.File = object.TextByName("File");
-  entry.Hash = object.TextByName("Hash");
-  entry.Size = SizeOf(object.ValueByName("Size"));
-  entry.IsZip = object.FlagByName("IsZip");
+  ReadManifestEntry(element, entry);
   return entry;
+}
+
+void ReadManifestEntry(const TJsonBase& element, TManifestEntry& into) {
+  const TJsonObject& object = *JsonAs<TJsonObject>(&element);
+  AssignText(object.ValueByCesu8Name("File"), into.File);
+  AssignText(object.ValueByCesu8Name("Hash"), into.Hash);
+  into.Size = SizeOf(object.ValueByCesu8Name("Size"));
+  into.IsZip = FlagOf(object.ValueByCesu8Name("IsZip"));
 }
 
 int64_t SizeOf(const TJsonBase* value) {

@@ -19,6 +19,8 @@ struct TManifestEntry {
 // Reads an element of the manifest list. An element that is not an object, or a key of the wrong
 // kind, raises EInvalidCast.
 TManifestEntry ReadManifestEntry(const TJsonBase& element);
+// The same into an entry whose strings keep their memory from one element to the next.
+void ReadManifestEntry(const TJsonBase& element, TManifestEntry& into);
 
 // A JSON number as a 64-bit size: cut toward zero, saturating at the limits of the type. A null
 // value is 0; another kind raises EInvalidCast.

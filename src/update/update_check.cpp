@@ -218,9 +218,10 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
   int64_t need_bytes = 0;
   const int32_t count = manifest_list_ ? manifest_list_->ElementCount() : 0;
   uint32_t shown_at = 0;
+  TManifestEntry entry;
   for (int32_t i = 0; i < count; ++i) {
     if (host_.StopRequested()) return ScanDecision::UpToDate;
-    const TManifestEntry entry = ReadManifestEntry(*manifest_list_->ElementAt(i));
+    ReadManifestEntry(*manifest_list_->ElementAt(i), entry);
     if (i % 10 == 0 && (i == 0 || host_.Ticks() - shown_at >= kCheckingStatusIntervalMs)) {
       shown_at = host_.Ticks();
       host_.PostStatus(CheckingStatusPrefix() + entry.File);
