@@ -52,19 +52,19 @@ size_t StallingRangeServer::RangeRequests(size_t first) const {
   return count;
 }
 
-int64_t StallingRangeServer::ResumedRangeBytes(size_t first) const {
+std::vector<TDownloadRange> StallingRangeServer::ResumedRanges(size_t first) const {
   const std::vector<HttpTestRequest> requests = server_.Requests();
   size_t start = SIZE_MAX;
   for (size_t i = first; i < requests.size() && start == SIZE_MAX; ++i) {
     if (requests[i].target.ends_with("/update.json")) start = requests[i].connection;
   }
   const auto end = static_cast<int64_t>(content_.size()) - 1;
-  int64_t bytes = 0;
+  std::vector<TDownloadRange> ranges;
   for (size_t i = first; i < requests.size(); ++i) {
     if (requests[i].target != target_ || requests[i].connection < start || IsProbe(requests[i])) continue;
-    if (const std::optional<HttpByteRange> range = requests[i].Range()) bytes += range->last.value_or(end) - range->first + 1;
+    if (const std::optional<HttpByteRange> range = requests[i].Range()) ranges.push_back({range->first, range->last.value_or(end)});
   }
-  return bytes;
+  return Joined(std::move(ranges));
 }
 
 }  // namespace corvane::test

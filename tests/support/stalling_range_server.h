@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "support/byte_ranges.h"
 #include "support/http_test_server.h"
 
 namespace corvane::test {
@@ -24,11 +26,14 @@ public:
   void Release();
   // Range requests of the target, the probe left out, from request number first on.
   size_t RangeRequests(size_t first = 0) const;
-  // The bytes of the target's ranges (an open range: to the end of the content) asked for by the
-  // run whose first manifest request is recorded at or after request number first. A stopped run
-  // may have requests recorded after that; they came on connections accepted before the new run's
+  // The target's ranges (an open range: to the end of the content) asked for by the run whose
+  // first manifest request is recorded at or after request number first, joined: a range taken
+  // over from another is asked for while the other's request still covers it. A stopped run may
+  // have requests recorded after that; they came on connections accepted before the new run's
   // first one (connections are numbered in the order they were made) and do not count.
-  int64_t ResumedRangeBytes(size_t first) const;
+  std::vector<TDownloadRange> ResumedRanges(size_t first) const;
+  // Their size.
+  int64_t ResumedRangeBytes(size_t first) const { return TotalSize(ResumedRanges(first)); }
 
 private:
   HttpTestResponse Serve(const HttpTestRequest& request) const;

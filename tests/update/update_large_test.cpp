@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/http/download_chunk.h"
+#include "support/byte_ranges.h"
 #include "support/nginx_fixture.h"
 #include "manifest/md5_text.h"
 #include "publish/publish_documents.h"
@@ -20,6 +21,7 @@
 namespace corvane {
 namespace {
 
+using test::Joined;
 using test::NginxFixture;
 using test::NginxOptions;
 using test::RunOutcome;
@@ -50,19 +52,6 @@ void WriteSparse(const std::string& path) {
     file.write(marker.bytes.data(), static_cast<std::streamsize>(marker.bytes.size()));
   }
   ASSERT_TRUE(file.good());
-}
-
-std::vector<TDownloadRange> Joined(std::vector<TDownloadRange> ranges) {
-  std::sort(ranges.begin(), ranges.end(), [](const TDownloadRange& a, const TDownloadRange& b) { return a.First < b.First; });
-  std::vector<TDownloadRange> joined;
-  for (const TDownloadRange& range : ranges) {
-    if (!joined.empty() && range.First <= joined.back().Last + 1) {
-      joined.back().Last = std::max(joined.back().Last, range.Last);
-    } else {
-      joined.push_back(range);
-    }
-  }
-  return joined;
 }
 
 std::string ReadAt(const std::string& path, int64_t offset, size_t size) {

@@ -32,30 +32,12 @@ using test::WithoutArchives;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-// Ranges larger than the downloader's transfer buffer, so that a pause within one still hands
-// its first mebibyte to the file.
-constexpr int64_t kBigSize = 12 << 20;
+// Cut into sixteen ranges for five connections, each larger than the downloader's transfer
+// buffer and than the point where the server pauses it: every range hands its first mebibyte to
+// the file and then stalls, so the download cannot end before the stop.
+constexpr int64_t kBigSize = 24 << 20;
 constexpr size_t kHandedOn = 1 << 20;
 constexpr size_t kBytesBeforePause = kHandedOn + (64 << 10);
-
-// The bytes of the ranges of target that the run asked for which began with the first manifest
-// request recorded at or after index first. Requests that a stopped run sent just before its end
-// may be recorded later than that; they came on connections accepted before the new run's first
-// one (the server numbers connections in the order they were made) and do not count.
-int64_t ResumedRangeBytes(const HttpTestServer& server, size_t first, const std::string& target, int64_t size) {
-  const std::vector<HttpTestRequest> requests = server.Requests();
-  size_t start = SIZE_MAX;
-  for (size_t i = first; i < requests.size() && start == SIZE_MAX; ++i) {
-    if (requests[i].target == "/update.json") start = requests[i].connection;
-  }
-  int64_t bytes = 0;
-  for (size_t i = first; i < requests.size(); ++i) {
-    const HttpTestRequest& request = requests[i];
-    if (request.target != target || request.connection < start || test::IsProbe(request)) continue;
-    if (const std::optional<test::HttpByteRange> range = request.Range()) bytes += range->last.value_or(size - 1) - range->first + 1;
-  }
-  return bytes;
-}
 
 TEST(UpdateStop, AStopMidDownloadPostsNoEndAndTheNextRunFetchesOnlyTheMissingRanges) {
   UpdateSite site;
@@ -72,9 +54,8 @@ TEST(UpdateStop, AStopMidDownloadPostsNoEndAndTheNextRunFetchesOnlyTheMissingRan
   EXPECT_EQ(site.UpdateNow(), "1");
   const std::string resume_file = site.Folder() + "big.bin.!dl";
   ASSERT_TRUE(std::filesystem::exists(resume_file));
-  int64_t missing = 0;
-  for (const TDownloadRange& range : ResumeRangesFromText(test::ReadFile(resume_file), kBigSize))
-    missing += range.Size();
+  const std::vector<TDownloadRange> missing_ranges = test::Joined(ResumeRangesFromText(test::ReadFile(resume_file), kBigSize));
+  const int64_t missing = test::TotalSize(missing_ranges);
   EXPECT_GT(missing, 0);
   EXPECT_LT(missing, kBigSize);
   const size_t first_requests = server.Server().RequestCount();
@@ -84,8 +65,7 @@ TEST(UpdateStop, AStopMidDownloadPostsNoEndAndTheNextRunFetchesOnlyTheMissingRan
   EXPECT_EQ(resumed.result, UpdateResult::kFetched);
   EXPECT_TRUE(site.Installed("big.bin") == big);
   EXPECT_FALSE(std::filesystem::exists(resume_file));
-  EXPECT_EQ(ResumedRangeBytes(server.Server(), first_requests, "/big.bin", kBigSize), missing)
-      << "only the missing ranges are fetched again";
+  EXPECT_EQ(server.ResumedRanges(first_requests), missing_ranges) << "only the missing ranges are fetched again";
   EXPECT_EQ(site.UpdateNow(), "0");
 }
 
@@ -137,7 +117,8 @@ TEST(UpdateStop, AStopWhileALargeEntryIsUnpackedEndsTheUnpackingAndLeavesNothing
   EXPECT_THAT(FilesNamed(site, "big.dat"), ::testing::ElementsAre("big.dat"));
 }
 
-// A file that cannot be put in place is tried again for seconds; a stop ends the tries.
+// A file that cannot be put in place is tried again for seconds; a stop ends the tries and keeps
+// the received file, with a record, for the next run (the stop may come during its check too).
 TEST(UpdateStop, AStopWhileTheFileCannotBePutInPlaceEndsTheRetries) {
   UpdateSite site;
   const std::string content = test::RandomBytes(64 << 10, 5);
@@ -158,8 +139,23 @@ TEST(UpdateStop, AStopWhileTheFileCannotBePutInPlaceEndsTheRetries) {
   ASSERT_TRUE(stopped.stopped);
   // The tries would take ten seconds.
   EXPECT_LT(stopping, std::chrono::seconds(5));
-  EXPECT_THAT(FilesNamed(site, "held.bin"), ::testing::ElementsAre("held.bin"));
+  EXPECT_THAT(FilesNamed(site, "held.bin"), ::testing::UnorderedElementsAre("held.bin", "held.bin.!tmp", "held.bin.!dl"));
   EXPECT_TRUE(std::filesystem::is_directory(site.Folder() + "held.bin"));
+
+  std::filesystem::remove(site.Folder() + "held.bin");
+  const size_t first_request = server.RequestCount();
+  const RunOutcome next = RunUpdate(server.Url("/"), site.Options());
+  EXPECT_EQ(next.result, UpdateResult::kFetched);
+  EXPECT_TRUE(site.Installed("held.bin") == content);
+  EXPECT_THAT(FilesNamed(site, "held.bin"), ::testing::ElementsAre("held.bin"));
+  std::vector<std::string> ranges;
+  const std::vector<HttpTestRequest> requests = server.Requests();
+  for (size_t i = first_request; i < requests.size(); ++i) {
+    if (requests[i].target.ends_with("held.bin")) ranges.push_back(requests[i].Header("Range"));
+  }
+  EXPECT_THAT(ranges, ::testing::ElementsAre(::testing::EndsWith("=" + std::to_string(content.size() - 1) + "-" +
+                                                                 std::to_string(content.size() - 1))))
+      << "only the last byte is fetched again";
 }
 
 TEST(RunLog, LinesCarryTheLocalTimeAndAreWrittenInCodePage936WhenTheRunEnds) {

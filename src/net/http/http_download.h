@@ -32,7 +32,9 @@ namespace corvane {
 // At the end the owner's check, if any, reads the whole received file; only when it passes does the
 // partial file become the file (renamed, or inflated when the transfer was compressed), dated by
 // "Last-Modified", and the resume file goes. A file the check refuses goes with its resume file,
-// and whatever the folder held under the file's name stays as it was.
+// and whatever the folder held under the file's name stays as it was. One that a stop keeps from
+// its place (cutting its check short, or ending the renames tried while the place is held) stays
+// with a record that lists only its last byte, for the next download to check and move.
 //
 // The owner (one thread) creates it, binds the events, calls Start, then CheckTimeouts every
 // 10 ms until OnComplete or OnError has fired, and destroys it. At most one of the two fires, and
@@ -153,6 +155,7 @@ private:
   bool RetryRange(THttpWorker& worker, bool fruitless);
   void Finish(int coding_bits);
   std::string FinishFile(int coding_bits);
+  bool KeepForNextDownload(const std::string& tmp);
 
   void Fail(std::string text);
   void SetErrorText(std::string text);
@@ -207,6 +210,8 @@ private:
   // over from one of them starts above it.
   std::vector<std::pair<const THttpWorker*, int64_t>> passing_;
 
+  // Finish's: a stop kept the received file from its place; it stays for the next download.
+  bool kept_for_next_ = false;
   // The writer thread's: what the record it is about to write lists as missing.
   std::vector<TDownloadRange> noted_missing_;
 };

@@ -177,10 +177,25 @@ void THttpDownload::Finish(int coding_bits) {
     RaiseComplete();
   } else {
     // Without its record the partial file cannot be resumed.
-    RemoveIfPresent(PartialPath());
+    if (!kept_for_next_) RemoveIfPresent(PartialPath());
     Fail(failure);
     RaiseError();
   }
+}
+
+// A received file that a stop kept from its place (its check cut short, or its rename refused while
+// the installed file is held open) stays with a record for the next download, which fetches only
+// the last byte again (a record must list a range) and checks the file then: losing a large file
+// for a stop in its last seconds would cost the player the whole transfer.
+bool THttpDownload::KeepForNextDownload(const std::string& tmp) {
+  if (pool_ == nullptr || file_size_.load() <= 0) return false;
+  // The writer was closed without a flush: the record may claim only what is on the disk.
+  PositionedFile file;
+  if (!file.Open(tmp, FileOpenMode::kKeep, false) || !file.Flush()) return false;
+  file.Close();
+  pool_->AddRange(file_size_.load() - 1, file_size_.load() - 1);
+  kept_for_next_ = pool_->Close();
+  return kept_for_next_;
 }
 
 // What went wrong in turning the partial file into the file; empty when nothing did.
@@ -209,6 +224,7 @@ std::string THttpDownload::FinishFile(int coding_bits) {
     // A file that passed is moved into place and reported even when a stop came meanwhile: the
     // work is done, and the rename takes no time.
     if (!refusal.empty()) {
+      if (stopped() && source == tmp && KeepForNextDownload(tmp)) return download_text::Stopped();
       RemoveIfPresent(source);
       if (stopped()) return download_text::Stopped();
       refused_.store(true);
@@ -216,6 +232,7 @@ std::string THttpDownload::FinishFile(int coding_bits) {
     }
   }
   if (!MoveFileIntoPlace(source, target, kRenameAttempts, kRenamePauseMs, stopped)) {
+    if (stopped() && source == tmp && KeepForNextDownload(tmp)) return download_text::Stopped();
     RemoveIfPresent(source);
     return download_text::CannotRename(source, target);
   }

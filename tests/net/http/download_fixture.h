@@ -8,6 +8,7 @@
 
 #include "net/http/download_chunk.h"
 #include "net/http/http_download.h"
+#include "support/byte_ranges.h"
 #include "support/http_test_server.h"
 #include "support/test_content.h"
 
@@ -41,9 +42,6 @@ private:
 
 // The "Range" of each request after the first, as byte ranges, in the order received.
 std::vector<TDownloadRange> RequestedRanges(const std::vector<HttpTestRequest>& requests);
-// Sorted, with adjacent and overlapping ranges joined.
-std::vector<TDownloadRange> Joined(std::vector<TDownloadRange> ranges);
-int64_t TotalSize(const std::vector<TDownloadRange>& ranges);
 
 // The "Chunks" entries of a resume file.
 std::vector<TDownloadRange> ResumeChunks(const std::string& resume_file);

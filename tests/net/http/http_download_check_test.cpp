@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/http/download_fixture.h"
 #include "platform/fs.h"
@@ -104,7 +105,9 @@ TEST(HttpDownloadCheck, SeesTheWholeFileAndARefusedOneReplacesNothing) {
 
 // A stop that comes while the check runs: a file the check passes is moved into place and
 // reported all the same (the owner, having destroyed the download, counts it as fetched); one it
-// refuses is neither moved nor reported, and nothing of it stays.
+// refuses (as a check cut short by the stop does) is neither moved nor reported. Received in
+// ranges, it stays with a record listing its last byte, and the next download fetches only that
+// byte and checks the file again; otherwise nothing of it stays.
 TEST(HttpDownloadCheck, AStopDuringTheCheckMovesAPassedFileAndReportsIt) {
   for (const Transfer& t : kTransfers) {
     if (t.resumed) continue;
@@ -134,6 +137,31 @@ TEST(HttpDownloadCheck, AStopDuringTheCheckMovesAPassedFileAndReportsIt) {
       EXPECT_EQ(watch.Completions(), accept ? 1 : 0);
       EXPECT_EQ(watch.Errors(), 0) << "a stop is no failure";
       EXPECT_TRUE(ReadFile(dir / "a.bin") == (accept ? content : "old"));
+      const bool kept = !accept && t.connections > 1 && !t.compressed;
+      EXPECT_EQ(FileExists(dir / "a.bin.!tmp"), kept);
+      EXPECT_EQ(FileExists(dir / "a.bin.!dl"), kept);
+      for (const char* name : {"a.bin.!inf", "a.bin.!dl.!new"}) EXPECT_FALSE(FileExists(dir / name)) << name;
+      if (!kept) continue;
+      const auto last = static_cast<int64_t>(t.size) - 1;
+      EXPECT_EQ(test::ResumeChunks(dir / "a.bin.!dl"), (std::vector<TDownloadRange>{{last, last}}));
+      const size_t first_request = server.RequestCount();
+      {
+        THttpDownload next(t.connections);
+        DownloadWatch next_watch(next);
+        next.SkipProbe();
+        next.CheckBeforeMove([&](const std::string& path, const StopQuery&) {
+          return ReadFile(path) == content ? std::string() : std::string("not the listed file");
+        });
+        next.Start(server.Url("/a.bin"), dir.Path(), static_cast<int64_t>(t.size));
+        ASSERT_TRUE(next_watch.Wait());
+        EXPECT_EQ(next_watch.Completions(), 1);
+      }
+      const std::vector<HttpTestRequest> requests = server.Requests();
+      ASSERT_EQ(requests.size(), first_request + 1) << "one request, for the last byte";
+      ASSERT_TRUE(requests.back().Range().has_value());
+      EXPECT_EQ(requests.back().Range()->first, last);
+      EXPECT_EQ(requests.back().Range()->last, last);
+      EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
       for (const char* name : {"a.bin.!tmp", "a.bin.!dl", "a.bin.!inf", "a.bin.!dl.!new"}) {
         EXPECT_FALSE(FileExists(dir / name)) << name;
       }
