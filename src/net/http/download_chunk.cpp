@@ -151,14 +151,23 @@ std::vector<TDownloadRange> TDownLoadChunk::Ranges() const {
   return ranges_;
 }
 
-bool TDownLoadChunk::SaveRanges(const std::vector<TDownloadRange>& ranges) const {
-  IniDocument document(ReadWholeFile(resume_file_, kResumeFileLimit).value_or(""));
+void TDownLoadChunk::Describe(std::string head, bool on_disk) {
+  const std::lock_guard lock(mutex_);
+  head_ = std::move(head);
+  on_disk_ = on_disk;
+}
+
+// Under mutex_.
+bool TDownLoadChunk::SaveRanges(const std::vector<TDownloadRange>& ranges) {
+  IniDocument document(head_.empty() ? ReadWholeFile(resume_file_, kResumeFileLimit).value_or("") : head_);
   document.EraseSection(kChunksSection);
   for (size_t j = 0; j < ranges.size(); ++j) {
     document.Set(kChunksSection, ChunkKey(static_cast<int>(j)),
                  std::to_string(ranges[j].First) + "-" + std::to_string(ranges[j].Last));
   }
-  return ReplaceFileContentThrough(resume_file_, RecordReplacementPath(resume_file_), document.Text());
+  if (!ReplaceFileContentThrough(resume_file_, RecordReplacementPath(resume_file_), document.Text())) return false;
+  on_disk_ = true;
+  return true;
 }
 
 bool TDownLoadChunk::Close() {
@@ -196,7 +205,9 @@ bool TDownLoadChunk::Abandon() {
 }
 
 // Under mutex_.
-void TDownLoadChunk::RemoveRecord() const {
+void TDownLoadChunk::RemoveRecord() {
+  if (!on_disk_) return;
+  on_disk_ = false;
   ResetFileAttributes(resume_file_);
   RemoveFile(resume_file_);
 }

@@ -49,6 +49,11 @@ public:
   // The ranges recorded in resume_file, split. Entries that are malformed, lie outside the file
   // or overlap an earlier one are skipped, so the pool never claims a byte twice.
   void StartFromFile(const std::string& resume_file, int minimum_count, int64_t file_size);
+  // For a pool started by StartFresh: the resume file's text before its ranges (its "Setup"
+  // section), and whether a resume file is on the disk. Without one nothing is written until
+  // there are missing ranges to record, and nothing deleted when none remain: most files arrive
+  // in a moment and need no record at all.
+  void Describe(std::string head, bool on_disk);
   // The range that a pool started like StartFromFile (resume_file not empty and listing ranges) or
   // else like StartFresh would hand out first. Reads the file only; records nothing.
   static std::optional<TDownloadRange> FirstRangeOf(const std::string& resume_file, int minimum_count, int64_t file_size);
@@ -75,14 +80,16 @@ public:
 
 private:
   void Load(const std::string& resume_file, int64_t file_size);
-  bool SaveRanges(const std::vector<TDownloadRange>& ranges) const;
-  void RemoveRecord() const;
+  bool SaveRanges(const std::vector<TDownloadRange>& ranges);
+  void RemoveRecord();
 
   mutable std::mutex mutex_;
   std::vector<TDownloadRange> ranges_;
   int64_t remaining_ = 0;
   std::string resume_file_;  // empty: nothing is recorded
   bool recorded_ = false;    // Record has written the resume file
+  std::string head_;         // empty: the resume file's own text comes before the ranges
+  bool on_disk_ = true;      // a resume file may be on the disk
 };
 
 // The ranges that the "Chunks" section of a resume file's text lists, in its order: entries are

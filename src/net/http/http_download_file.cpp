@@ -111,11 +111,12 @@ void THttpDownload::StartNewFile(const std::string& resume_file, const std::stri
     record.Set("Setup", "LastModified", last_modified_);
   }
   record.Set("Setup", "FileSize", std::to_string(file_size_.load()));
-  // It claims no range yet, so losing it in a crash loses nothing, and waiting for the disk would
-  // cost every file a journal commit; but an older record that claims ranges must be gone for
-  // good before the partial file is emptied.
-  const Durability durability = FileExists(resume_file) ? Durability::kSynced : Durability::kUnsynced;
-  ReplaceFileContentThrough(resume_file, RecordReplacementPath(resume_file), record.Text(), durability);
+  // A record claiming no range is of no use, so the pool writes one only when it has ranges to
+  // list: after the first interval, or at a stop or failure. But an older record that claims
+  // ranges must be gone for good before the partial file is emptied.
+  const bool older = FileExists(resume_file);
+  if (older) ReplaceFileContentThrough(resume_file, RecordReplacementPath(resume_file), record.Text(), Durability::kSynced);
+  pool_->Describe(record.Text(), older);
   // Bytes beyond the new size left by an earlier, longer partial file would end up in the file.
   OpenWriter(tmp, FileOpenMode::kTruncate);
 }

@@ -8,6 +8,7 @@
 
 #include "net/http/download_fixture.h"
 #include "platform/fs.h"
+#include "platform/ini_profile.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
@@ -170,6 +171,53 @@ TEST(DownLoadChunk, RecordsMissingRangesWhileTheDownloadGoesOn) {
   unrecorded.StartFresh(resume_file, 1, 100);
   EXPECT_FALSE(unrecorded.Abandon());
   EXPECT_FALSE(FileExists(resume_file));
+}
+
+// A fresh download with no resume file on the disk writes one only when there are missing ranges
+// to list: its head comes first, the ranges after it; one written is deleted when none remain.
+TEST(DownLoadChunk, WithoutAResumeFileWritesOneOnlyForMissingRanges) {
+  const std::string head = "[Setup]\r\nURL=http://h/a.bin\r\nFileSize=3000000\r\n";
+  enum class End { kCloseComplete, kCloseMissing, kAbandon, kRecordThenCloseComplete, kRecordThenAbandon };
+  struct Case {
+    const char* label;
+    End end;
+    std::vector<TDownloadRange> ranges;  // the resume file's at the end; none: no file
+  };
+  const Case cases[] = {
+      {"complete at once", End::kCloseComplete, {}},
+      {"stopped", End::kCloseMissing, {{7, 9}}},
+      {"failed before a record", End::kAbandon, {}},
+      {"complete after a record", End::kRecordThenCloseComplete, {}},
+      {"failed after a record", End::kRecordThenAbandon, {{100, 2999999}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TempFolder dir;
+    const std::string resume_file = dir / "a.bin.!dl";
+    {
+      TDownLoadChunk pool;
+      pool.StartFresh(resume_file, 1, 3000000);
+      pool.Describe(head, false);
+      pool.TakeRange();
+      EXPECT_FALSE(FileExists(resume_file));
+      if (c.end == End::kRecordThenCloseComplete || c.end == End::kRecordThenAbandon) {
+        pool.Record({{100, 2999999}});
+        EXPECT_EQ(ResumeChunks(resume_file), (std::vector<TDownloadRange>{{100, 2999999}}));
+      }
+      if (c.end == End::kCloseMissing) pool.AddRange(7, 9);
+      if (c.end == End::kAbandon || c.end == End::kRecordThenAbandon) {
+        EXPECT_EQ(pool.Abandon(), !c.ranges.empty());
+      } else {
+        EXPECT_EQ(pool.Close(), !c.ranges.empty());
+      }
+    }
+    EXPECT_EQ(FileExists(resume_file), !c.ranges.empty());
+    EXPECT_FALSE(FileExists(resume_file + ".!new"));
+    if (c.ranges.empty()) continue;
+    EXPECT_EQ(ResumeChunks(resume_file), c.ranges);
+    EXPECT_EQ(ResumeFileSize(resume_file), 3000000);
+    EXPECT_EQ(GetProfileText(resume_file, "Setup", "URL", ""), "http://h/a.bin");
+  }
 }
 
 TEST(DownLoadChunk, RecordsNothingAfterClosingOrDiscarding) {

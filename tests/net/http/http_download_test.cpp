@@ -244,6 +244,7 @@ TEST(HttpDownload, ResumesAfterDestructionFetchingOnlyTheMissingRanges) {
   const std::vector<TDownloadRange> chunks = ResumeChunks(dir / "a.bin.!dl");
   ASSERT_EQ(chunks.size(), 2u);
   EXPECT_EQ(TotalSize(chunks), size - received_at_end);
+  EXPECT_EQ(ResumeFileSize(dir / "a.bin.!dl"), size);
   // Each missing range is the tail of a stalled one; its head is in the partial file.
   const std::string partial = ReadFile(dir / "a.bin.!tmp");
   EXPECT_TRUE(partial.compare(0, size / 2, content, 0, size / 2) == 0);
