@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/ini_profile.h"
 #include "support/http_test_responses.h"
@@ -45,6 +46,12 @@ bool DownloadWatch::WaitUntil(const std::function<bool()>& predicate, uint32_t l
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+ServedDownload::ServedDownload(const std::string& folder, HttpTestServer::Handler handler, uint8_t connections,
+                               int64_t expected_size)
+    : server_(std::move(handler)), download_(connections, clock_), watch_(download_) {
+  download_.Start(server_.Url("/a.bin"), folder, expected_size);
 }
 
 std::vector<TDownloadRange> RequestedRanges(const std::vector<HttpTestRequest>& requests) {

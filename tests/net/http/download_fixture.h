@@ -8,6 +8,7 @@
 
 #include "net/http/download_chunk.h"
 #include "net/http/http_download.h"
+#include "platform/clock.h"
 #include "support/byte_ranges.h"
 #include "support/http_test_server.h"
 #include "support/test_content.h"
@@ -38,6 +39,23 @@ private:
   std::atomic<int64_t> last_received_{0};
   std::atomic<int64_t> last_written_{0};
   std::atomic<int64_t> first_received_{-1};
+};
+
+// A download of "/a.bin" from a loopback server answering with handler into folder, on a fake
+// clock, watched as the owner watches it, and started at once.
+class ServedDownload {
+public:
+  ServedDownload(const std::string& folder, HttpTestServer::Handler handler, uint8_t connections, int64_t expected_size);
+
+  HttpTestServer& Server() { return server_; }
+  THttpDownload& Download() { return download_; }
+  DownloadWatch& Watch() { return watch_; }
+
+private:
+  HttpTestServer server_;
+  FakeClock clock_;
+  THttpDownload download_;  // after the server and the clock: it uses both until it is destroyed
+  DownloadWatch watch_;
 };
 
 // The "Range" of each request after the first, as byte ranges, in the order received.

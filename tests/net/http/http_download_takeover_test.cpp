@@ -35,6 +35,7 @@ using test::ReadFile;
 using test::RequestedRanges;
 using test::ResumeChunks;
 using test::ServeContent;
+using test::ServedDownload;
 using test::TempFolder;
 using test::TotalSize;
 
@@ -106,13 +107,10 @@ TEST(HttpDownloadTakeOver, AnIdleConnectionFetchesTheUpperPartOfASlowRangeAndEve
   const TempFolder dir;
   const std::string content = RandomBytes(kSize);
   HeldRange held_range(content, {});
-  HttpTestServer server(held_range.Handler());
-  FakeClock clock;
-  THttpDownload download(2, clock);
-  DownloadWatch watch(download);
-  download.Start(server.Url("/a.bin"), dir.Path(), 0);
+  ServedDownload served(dir.Path(), held_range.Handler(), 2, 0);
+  DownloadWatch& watch = served.Watch();
   ASSERT_TRUE(watch.Wait());
-  EXPECT_EQ(watch.Completions(), 1) << download.ErrorText();
+  EXPECT_EQ(watch.Completions(), 1) << served.Download().ErrorText();
 
   TDownloadRange held;
   TDownloadRange taken;
@@ -145,34 +143,28 @@ TEST(HttpDownloadTakeOver, AStopRightAfterATakeOverRecordsExactlyWhatIsMissingAn
     SCOPED_TRACE(c.label);
     const TempFolder dir;
     HeldRange held_range(content, {c.stall_owner, c.stall_taker, {}});
-    HttpTestServer server(held_range.Handler());
-    FakeClock clock;
     TDownloadRange held;
     TDownloadRange taken;
     std::vector<TDownloadRange> expected_missing;
     {
-      THttpDownload download(2, clock);
-      DownloadWatch watch(download);
-      download.Start(server.Url("/a.bin"), dir.Path(), kSize);
+      ServedDownload stopped(dir.Path(), held_range.Handler(), 2, kSize);
       ASSERT_TRUE(held_range.WaitForTakeOver(held, taken));
       if (c.owner_part_missing) expected_missing.push_back({held.First, taken.First - 1});
       if (c.taken_part_missing) expected_missing.push_back(taken);
       const int64_t present = kSize - TotalSize(expected_missing);
-      ASSERT_TRUE(DownloadWatch::WaitUntil([&] { return download.ReceivedBytes() == present; }));
-      EXPECT_EQ(watch.Completions() + watch.Errors(), 0);
+      ASSERT_TRUE(DownloadWatch::WaitUntil([&] { return stopped.Download().ReceivedBytes() == present; }));
+      EXPECT_EQ(stopped.Watch().Completions() + stopped.Watch().Errors(), 0);
     }
     // Neither part is lost nor claimed as present.
     const std::vector<TDownloadRange> chunks = ResumeChunks(dir / "a.bin.!dl");
     EXPECT_EQ(Joined(chunks), Joined(expected_missing));
 
-    HttpTestServer plain(ServeContent(content));
-    THttpDownload again(2, clock);
-    DownloadWatch watch(again);
-    again.Start(plain.Url("/a.bin"), dir.Path(), kSize);
+    ServedDownload again(dir.Path(), ServeContent(content), 2, kSize);
+    DownloadWatch& watch = again.Watch();
     ASSERT_TRUE(watch.Wait());
-    EXPECT_EQ(watch.Completions(), 1) << again.ErrorText();
+    EXPECT_EQ(watch.Completions(), 1) << again.Download().ErrorText();
     EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
-    EXPECT_EQ(Joined(RequestedRanges(plain.Requests())), Joined(expected_missing));
+    EXPECT_EQ(Joined(RequestedRanges(again.Server().Requests())), Joined(expected_missing));
     EXPECT_EQ(watch.LastReceived(), kSize);
   }
 }
@@ -197,20 +189,17 @@ TEST(HttpDownloadTakeOver, AWrongAnswerToTheTakenOverPartSendsItBackToBeFetchedA
     SCOPED_TRACE(c.label);
     const TempFolder dir;
     HeldRange held_range(content, {false, false, c.fault});
-    HttpTestServer server(held_range.Handler());
-    FakeClock clock;
-    THttpDownload download(2, clock);
-    DownloadWatch watch(download);
-    download.Start(server.Url("/a.bin"), dir.Path(), 0);
+    ServedDownload served(dir.Path(), held_range.Handler(), 2, 0);
+    DownloadWatch& watch = served.Watch();
     ASSERT_TRUE(watch.Wait());
-    EXPECT_EQ(watch.Completions(), 1) << download.ErrorText();
+    EXPECT_EQ(watch.Completions(), 1) << served.Download().ErrorText();
     EXPECT_TRUE(ReadFile(dir / "a.bin") == content);
     EXPECT_EQ(watch.LastReceived(), kSize);
     TDownloadRange held;
     TDownloadRange taken;
     ASSERT_TRUE(held_range.WaitForTakeOver(held, taken));
     // What did not arrive of the taken-over part was asked for again.
-    const std::vector<TDownloadRange> requested = RequestedRanges(server.Requests());
+    const std::vector<TDownloadRange> requested = RequestedRanges(served.Server().Requests());
     EXPECT_GE(std::count_if(requested.begin(), requested.end(),
                             [&](const TDownloadRange& range) { return range.Last == taken.Last && range.First >= taken.First; }),
               2);
