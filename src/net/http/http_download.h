@@ -133,7 +133,8 @@ private:
   bool BeginChunkedFile(THttpWorker& worker);
   bool TakeFileName(THttpWorker& worker, const std::string& name);
   bool ResumeFrom(const std::string& resume_file, const std::string& tmp);
-  void StartNewFile(const std::string& resume_file, const std::string& tmp);
+  // older: a resume file is there, which must not outlive the partial file's old contents.
+  void StartNewFile(const std::string& resume_file, const std::string& tmp, bool older);
   void OpenWriter(const std::string& path, FileOpenMode mode);
   void HandOutFirstRanges(const std::string& etag);
   std::unique_ptr<THttpWorker> NewWorker(size_t index);

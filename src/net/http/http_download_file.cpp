@@ -70,7 +70,9 @@ bool THttpDownload::BeginFile(THttpWorker& worker, bool first, bool multiple) {
     return writer_->IsOpen();
   }
   const std::string resume_file = ResumeFilePath(folder_ + name);
-  if (!ResumeFrom(resume_file, tmp)) StartNewFile(resume_file, tmp);
+  // One look: mostly there is none.
+  const bool record_there = FileExists(resume_file);
+  if (!record_there || !ResumeFrom(resume_file, tmp)) StartNewFile(resume_file, tmp, record_there);
   if (!writer_->IsOpen()) {
     Fail(WriteFailureText());
     return false;
@@ -80,8 +82,9 @@ bool THttpDownload::BeginFile(THttpWorker& worker, bool first, bool multiple) {
   return true;
 }
 
+// resume_file is there.
 bool THttpDownload::ResumeFrom(const std::string& resume_file, const std::string& tmp) {
-  if (!FileExists(resume_file) || !FileExists(tmp) || ResumeFileSize(resume_file) != file_size_.load()) return false;
+  if (!FileExists(tmp) || ResumeFileSize(resume_file) != file_size_.load()) return false;
   if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
   pool_->StartFromFile(resume_file, MinimumRangeCount(), file_size_.load());
   const std::vector<TDownloadRange> missing = pool_->Ranges();
@@ -98,7 +101,7 @@ bool THttpDownload::ResumeFrom(const std::string& resume_file, const std::string
   return true;
 }
 
-void THttpDownload::StartNewFile(const std::string& resume_file, const std::string& tmp) {
+void THttpDownload::StartNewFile(const std::string& resume_file, const std::string& tmp, bool older) {
   received_bytes_.store(0);
   written_bytes_.store(0);
   if (pool_ == nullptr) pool_ = std::make_unique<TDownLoadChunk>();
@@ -114,7 +117,6 @@ void THttpDownload::StartNewFile(const std::string& resume_file, const std::stri
   // A record claiming no range is of no use, so the pool writes one only when it has ranges to
   // list: after the first interval, or at a stop or failure. But an older record that claims
   // ranges must be gone for good before the partial file is emptied.
-  const bool older = FileExists(resume_file);
   if (older) ReplaceFileContentThrough(resume_file, RecordReplacementPath(resume_file), record.Text(), Durability::kSynced);
   pool_->Describe(record.Text(), older);
   // Bytes beyond the new size left by an earlier, longer partial file would end up in the file.
