@@ -61,7 +61,8 @@ public:
   static constexpr int64_t kTakeOverStep =
       static_cast<int64_t>(THttpWorker::kTransferBufferSize) - TBlockSocket::kBufferSize;
   // While a file downloads its resume record is brought up to date this often, so that a crash
-  // or power loss costs little more than this much of the transfer.
+  // or power loss costs little more than this much of the transfer. A file that arrives sooner
+  // never has one written (unless stopped or failed).
   static constexpr uint32_t kResumeRecordIntervalMs = 1000;
   // A compressed transfer without an expected size inflates to at most this much.
   static constexpr int64_t kInflateLimitWithoutExpectation = 64 * 1024 * 1024;
