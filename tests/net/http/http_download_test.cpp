@@ -159,10 +159,14 @@ TEST(HttpDownload, AfterARedirectAWorkerAsksTheUrlsHostWithItsRange) {
       }
       return ranges;
     };
+    // At most one range per worker goes to the address: the prober's, when its probe was not
+    // refused, and each other worker's first. Which worker takes which range is a race, so a
+    // quick worker may take two in turn, the second from the host. Two MiB make four ranges.
     const size_t first_ranges = probe_refused ? 2 : 3;
-    EXPECT_EQ(ranges_of(assigned.Requests()).size(), first_ranges) << probe_refused;
-    // Two MiB make four ranges.
-    EXPECT_EQ(ranges_of(host.Requests()).size(), 4 - first_ranges) << probe_refused;
+    const size_t to_address = ranges_of(assigned.Requests()).size();
+    EXPECT_GE(to_address, 1u) << probe_refused;
+    EXPECT_LE(to_address, first_ranges) << probe_refused;
+    EXPECT_EQ(to_address + ranges_of(host.Requests()).size(), 4u) << probe_refused;
     if (probe_refused) {
       ASSERT_GE(host.RequestCount(), 1u);
       EXPECT_TRUE(host.Requests()[0].HasHeader("Range"));
