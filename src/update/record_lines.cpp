@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 
 namespace corvane {
 namespace {
@@ -33,27 +34,45 @@ void ForEachLine(std::string_view text, const std::function<void(std::string_vie
   }
 }
 
-std::optional<TLocalFileInfo> ParseRecordLine(std::string_view line) {
+std::optional<RecordLineParts> SplitRecordLine(std::string_view line) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
   const std::string_view value = line.substr(equals + 1);
   const size_t dash = value.find('-');
   if (dash == std::string_view::npos || dash == 0) return std::nullopt;
-  TLocalFileInfo record;
-  record.FileName = std::string(line.substr(0, equals));
-  record.FileHash = std::string(value.substr(0, dash));
-  record.Stamp = StampFromText(value.substr(dash + 1, kMaxStampChars));
-  return record;
+  return RecordLineParts{line.substr(0, equals), value.substr(0, dash),
+                         StampFromText(value.substr(dash + 1, kMaxStampChars))};
+}
+
+std::optional<TLocalFileInfo> ParseRecordLine(std::string_view line) {
+  const std::optional<RecordLineParts> parts = SplitRecordLine(line);
+  if (!parts) return std::nullopt;
+  return TLocalFileInfo{std::string(parts->name), std::string(parts->hash), parts->stamp, false};
+}
+
+void AppendRecordLine(std::string& lines, std::string_view name, std::string_view hash, int64_t stamp) {
+  lines.append(name);
+  lines += '=';
+  lines.append(hash);
+  lines += '-';
+  char digits[24];
+  // 24 characters hold every 64-bit number.
+  lines.append(digits, std::to_chars(std::begin(digits), std::end(digits), stamp).ptr);
 }
 
 std::string FormatRecordLine(const TLocalFileInfo& record) {
-  return record.FileName + "=" + record.FileHash + "-" + std::to_string(record.Stamp);
+  std::string line;
+  AppendRecordLine(line, record.FileName, record.FileHash, record.Stamp);
+  return line;
+}
+
+bool RecordLineReadsBack(std::string_view name, std::string_view hash, int64_t stamp) {
+  return name.find_first_of("=\r\n") == std::string_view::npos && !hash.empty() &&
+         hash.find_first_of("-\r\n") == std::string_view::npos && stamp >= INT32_MIN && stamp <= INT32_MAX;
 }
 
 bool RecordLineReadsBack(const TLocalFileInfo& record) {
-  return record.FileName.find_first_of("=\r\n") == std::string::npos && !record.FileHash.empty() &&
-         record.FileHash.find_first_of("-\r\n") == std::string::npos && record.Stamp >= INT32_MIN &&
-         record.Stamp <= INT32_MAX;
+  return RecordLineReadsBack(record.FileName, record.FileHash, record.Stamp);
 }
 
 }  // namespace corvane

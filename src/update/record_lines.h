@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,17 +23,29 @@ inline constexpr size_t kMaxStampChars = 20;
 // CR or at a lone LF; text after the last line end is a line too.
 void ForEachLine(std::string_view text, const std::function<void(std::string_view line)>& each_line);
 
+// A record line's parts, as views into the line.
+struct RecordLineParts {
+  std::string_view name;
+  std::string_view hash;
+  int32_t stamp = 0;
+};
+
 // A record read leniently from a line: split at the first "=" into name and value, the value at
 // its first "-" into hash and stamp. None when there is no "=", or the value has no "-" or
 // starts with one. A stamp that is not a 32-bit decimal number reads as 0. IsZip is false.
 std::optional<TLocalFileInfo> ParseRecordLine(std::string_view line);
+// The same without copying the texts.
+std::optional<RecordLineParts> SplitRecordLine(std::string_view line);
 
 // The line of a record, without its line end.
 std::string FormatRecordLine(const TLocalFileInfo& record);
+// The same appended to lines.
+void AppendRecordLine(std::string& lines, std::string_view name, std::string_view hash, int64_t stamp);
 
 // Whether reading the record's line, in a file of lines, gives this very record back (name,
 // hash and stamp): no line end in it, no "=" in the name, a hash without "-" that is not
 // empty, a stamp of 32 bits.
 bool RecordLineReadsBack(const TLocalFileInfo& record);
+bool RecordLineReadsBack(std::string_view name, std::string_view hash, int64_t stamp);
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "update/update_check.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "json/json_parser.h"
@@ -51,6 +52,18 @@ TUpdateCheck::TUpdateCheck(std::string launcher_folder, std::string record_file_
       host_(host) {}
 
 std::string TUpdateCheck::PathOf(std::string_view file_name) const { return launcher_folder_ + std::string(file_name); }
+
+const std::string& TUpdateCheck::LookPath(std::string_view file_name) {
+  look_path_.assign(launcher_folder_).append(file_name);
+  return look_path_;
+}
+
+std::optional<TLocalFileInfo> TUpdateCheck::FindRecord(std::string_view file_name) const {
+  const TRecordTable::Place place = records_->Find(file_name);
+  if (place == TRecordTable::kNone) return std::nullopt;
+  return TLocalFileInfo{std::string(records_->NameOf(place)), std::string(records_->HashOf(place)),
+                        records_->StampOf(place), false};
+}
 
 std::string TUpdateCheck::Digest(const std::string& path) {
   ++digest_count_;
@@ -122,7 +135,7 @@ std::unique_ptr<TCheckedInstallation> TUpdateCheck::HandOver() {
   handed->record_file_name = record_file_name_;
   handed->manifest_body = std::move(manifest_body_);
   handed->manifest = std::move(manifest_);
-  handed->records = std::exchange(records_, std::make_unique<TRecordTable>(kRecordBuckets, SpreadNameHash));
+  handed->records = std::exchange(records_, std::make_unique<TRecordTable>());
   handed->record_file_size = record_file_->size;
   handed->record_file_written = record_file_->last_write;
   manifest_list_ = nullptr;
@@ -140,7 +153,7 @@ void TUpdateCheck::Release() {
   stored_tree_.reset();
   stored_body_ = std::string();
   earlier_.reset();
-  records_ = std::make_unique<TRecordTable>(kRecordBuckets, SpreadNameHash);
+  records_ = std::make_unique<TRecordTable>();
   record_file_.reset();
 }
 
@@ -165,10 +178,8 @@ void TUpdateCheck::LoadRecords() {
   const std::optional<uint64_t> written = record_file ? std::optional(record_file->last_write) : std::nullopt;
   if (TakeEarlierRecords(record_file)) {
     // The table is what the unchanged file reads as; each record gets what a read gives it.
-    records_->First();
-    while (!records_->AtEnd()) {
-      TRecord& record = *records_->Next();
-      if (!RefreshRecord(record, written)) records_->Remove(std::string(record.FileName));
+    for (TRecordTable::Place place = 0; place < records_->End(); ++place) {
+      if (records_->In(place) && !RefreshRecord(place, written)) records_->RemoveAt(place);
     }
     load_looks_current_ = true;
     return;
@@ -181,15 +192,15 @@ void TUpdateCheck::LoadRecords() {
   if (!text) return;
   // Changed between the look and the read: the table stands for no known state of the file.
   if (record_file && record_file->size == text->size()) record_file_ = record_file;
+  // Names and hashes take less room than their lines.
+  records_->Reserve(static_cast<size_t>(std::count(text->begin(), text->end(), '\n')) + 1, text->size());
   ForEachLine(*text, [this, written](std::string_view line) {
-    std::optional<TLocalFileInfo> parsed = ParseRecordLine(line);
+    const std::optional<RecordLineParts> parsed = SplitRecordLine(line);
     // Unsafe names cannot match an accepted entry.
-    if (!parsed || !IsSafeRelativePath(parsed->FileName)) return;
-    auto added = std::make_unique<TRecord>(TRecord{std::move(*parsed)});
-    TRecord& record = *added;
+    if (!parsed || !IsSafeRelativePath(parsed->name)) return;
     // The first record of a name wins.
-    if (!records_->Add(record.FileName, std::move(added))) return;
-    if (!RefreshRecord(record, written)) records_->Remove(std::string(record.FileName));
+    const TRecordTable::Place place = records_->Add(parsed->name, parsed->hash, parsed->stamp);
+    if (place != TRecordTable::kNone && !RefreshRecord(place, written)) records_->RemoveAt(place);
   });
   load_looks_current_ = true;
 }
@@ -197,18 +208,18 @@ void TUpdateCheck::LoadRecords() {
 // One look at a recorded file tells whether it is there, its stamp and its write time; it is
 // digested again when its stamp changed or it was not written clearly before the record file.
 // False when a stop cut that digest short: the record must go, and the next run digests the file.
-bool TUpdateCheck::RefreshRecord(TRecord& record, std::optional<uint64_t> record_written) {
-  record.seen_at_load = false;
-  const std::string path = PathOf(record.FileName);
+bool TUpdateCheck::RefreshRecord(TRecordTable::Place place, std::optional<uint64_t> record_written) {
+  records_->SetSeenAtLoad(place, false);
+  const std::string& path = LookPath(records_->NameOf(place));
   const std::optional<FileLook> look = LookAtFile(path);
   if (!look) return true;
-  if (look->stamp != record.Stamp || !ClearlyOlder(look->last_write, record_written)) {
-    record.FileHash = Digest(path);
+  if (look->stamp != records_->StampOf(place) || !ClearlyOlder(look->last_write, record_written)) {
+    records_->SetHash(place, Digest(path));
     records_changed_ = true;
     if (host_.StopRequested()) return false;
-    record.Stamp = look->stamp;
+    records_->SetStamp(place, look->stamp);
   }
-  record.seen_at_load = true;
+  records_->SetSeenAtLoad(place, true);
   return true;
 }
 
@@ -251,26 +262,26 @@ TUpdateCheck::EntryState TUpdateCheck::CheckEntry(const TManifestEntry& entry) {
     host_.LogLine(RefusedPathLogPrefix() + entry.File);
     return EntryState::Refused;
   }
-  const std::string path = PathOf(entry.File);
-  const TRecord* record = records_->Find(entry.File);
+  const TRecordTable::Place place = records_->Find(entry.File);
+  const bool recorded = place != TRecordTable::kNone;
   std::optional<FileLook> look;
   // A file that the load of its record found in place is not looked at twice.
-  if (!record || !record->seen_at_load || !load_looks_current_) {
-    look = LookAtFile(path);
+  if (!recorded || !records_->SeenAtLoad(place) || !load_looks_current_) {
+    look = LookAtFile(LookPath(entry.File));
     if (!look) {
-      records_->Remove(entry.File);
+      if (recorded) records_->RemoveAt(place);
       records_changed_ = true;
       // Nothing to download for an empty file: the byte counters would never ask for it.
       return entry.Size == 0 && RestoreEmptyFile(entry) ? EntryState::Valid : EntryState::ToFetch;
     }
   }
-  if (record) {
-    if (SameDigest(record->FileHash, entry.Hash)) return EntryState::Valid;
-    records_->Remove(entry.File);
+  if (recorded) {
+    if (SameDigest(records_->HashOf(place), entry.Hash)) return EntryState::Valid;
+    records_->RemoveAt(place);
     records_changed_ = true;
     return EntryState::ToFetch;
   }
-  return CheckFileWithoutRecord(entry, path, look->stamp);
+  return CheckFileWithoutRecord(entry, PathOf(entry.File), look->stamp);
 }
 
 // stamp: taken before the content is read, so that a change while digesting shows as a new
@@ -278,7 +289,7 @@ TUpdateCheck::EntryState TUpdateCheck::CheckEntry(const TManifestEntry& entry) {
 TUpdateCheck::EntryState TUpdateCheck::CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path,
                                                               int32_t stamp) {
   if (!SameDigest(Digest(path), entry.Hash)) return EntryState::ToFetch;
-  records_->Add(entry.File, std::make_unique<TRecord>(TRecord{{entry.File, entry.Hash, stamp, false}}));
+  records_->Add(entry.File, entry.Hash, stamp);
   records_changed_ = true;
   return EntryState::Valid;
 }
@@ -321,28 +332,31 @@ bool TUpdateCheck::RecordVerifiedFile(std::string_view file_name, std::string_vi
 void TUpdateCheck::Record(std::string_view file_name, const std::string& digest, int32_t stamp) {
   // The name's spelling may change without the file being rewritten.
   record_file_.reset();
-  TRecord* record = records_->Find(file_name);
-  if (!record) {
-    records_->Add(file_name, std::make_unique<TRecord>(TRecord{{std::string(file_name), digest, stamp, false}}));
+  const TRecordTable::Place place = records_->Find(file_name);
+  if (place == TRecordTable::kNone) {
+    records_->Add(file_name, digest, stamp);
     records_changed_ = true;
     return;
   }
-  if (record->FileHash != digest || record->Stamp != stamp) records_changed_ = true;
-  record->FileName = std::string(file_name);
-  record->FileHash = digest;
-  record->Stamp = stamp;
+  if (records_->HashOf(place) != digest || records_->StampOf(place) != stamp) records_changed_ = true;
+  records_->Respell(place, file_name);
+  records_->SetHash(place, digest);
+  records_->SetStamp(place, stamp);
 }
 
 bool TUpdateCheck::SaveRecords() {
   record_file_.reset();
   std::string content;
+  // Besides names and hashes, a line has a stamp of at most 11 characters and 4 more.
+  content.reserve(records_->TextBytes() + static_cast<size_t>(records_->Count()) * 15);
   bool reads_back = true;
-  records_->First();
-  while (!records_->AtEnd()) {
+  for (TRecordTable::Place place = 0; place < records_->End(); ++place) {
+    if (!records_->In(place)) continue;
     // Every name in the table is a safe one, and no two are equal.
-    const TRecord& record = *records_->Next();
-    reads_back = reads_back && RecordLineReadsBack(record);
-    content += FormatRecordLine(record);
+    const std::string_view name = records_->NameOf(place);
+    const std::string_view hash = records_->HashOf(place);
+    reads_back = reads_back && RecordLineReadsBack(name, hash, records_->StampOf(place));
+    AppendRecordLine(content, name, hash, records_->StampOf(place));
     content += "\r\n";
   }
   const std::string path = PathOf(record_file_name_);

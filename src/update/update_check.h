@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "json/json_list.h"
-#include "base/names_hash.h"
 #include "platform/fs.h"
 #include "update/local_file_info.h"
+#include "update/record_table.h"
 #include "manifest/manifest_entry.h"
 #include "update/scan_decision.h"
 #include "update/update_run_host.h"
@@ -20,19 +20,9 @@ namespace corvane {
 
 // The local copy of the last accepted manifest, below the launcher folder; shared by all runs.
 inline constexpr std::string_view kLocalManifestName = "data\\update.json";
-// An installation has tens of thousands of files whose names differ in a few characters: the
-// record table spreads them with SpreadNameHash over enough buckets that a look-up compares a few
-// names, not hundreds. Which bucket holds a record is never seen outside the table.
-inline constexpr uint32_t kRecordBuckets = 16381;
 // The scan shows the entry it is at every tenth entry, but not more often than this: the window
 // draws its status every 30 ms, and each message wakes its thread.
 inline constexpr uint32_t kCheckingStatusIntervalMs = 30;
-
-// A record, and whether this run's load of the records found its file in place.
-struct TRecord : TLocalFileInfo {
-  bool seen_at_load = false;
-};
-using TRecordTable = TNamesHash<TRecord>;
 
 // What a check run that asked for work knew when it ended, for the fetching run after it: the
 // manifest's bytes with their checked tree, and the record table with the size and write time of
@@ -100,7 +90,7 @@ public:
   bool SaveRecords();
 
   bool RecordsChanged() const { return records_changed_; }
-  const TLocalFileInfo* FindRecord(std::string_view file_name) const { return records_->Find(file_name); }
+  std::optional<TLocalFileInfo> FindRecord(std::string_view file_name) const;
   int RecordCount() const { return records_->Count(); }
   const TJsonList* Manifest() const { return manifest_list_; }
   // The loaded manifest is the checked tree that StoreLocalManifest was given: checking it again
@@ -122,18 +112,21 @@ private:
   enum class EntryState { Valid, ToFetch, Refused };
 
   std::string PathOf(std::string_view file_name) const;
+  // The same in a buffer of this object, valid until the next call.
+  const std::string& LookPath(std::string_view file_name);
   std::string Digest(const std::string& path);
   void Record(std::string_view file_name, const std::string& digest, int32_t stamp);
   EntryState CheckEntry(const TManifestEntry& entry);
   EntryState CheckFileWithoutRecord(const TManifestEntry& entry, const std::string& path, int32_t stamp);
   bool RestoreEmptyFile(const TManifestEntry& entry);
-  bool RefreshRecord(TRecord& record, std::optional<uint64_t> record_written);
+  bool RefreshRecord(TRecordTable::Place place, std::optional<uint64_t> record_written);
   bool TakeEarlierRecords(const std::optional<FileLook>& record_file);
 
   bool records_changed_ = false;
   bool load_looks_current_ = false;  // no file has been changed by the run since LoadRecords
   std::string launcher_folder_;
-  std::unique_ptr<TRecordTable> records_ = std::make_unique<TRecordTable>(kRecordBuckets, SpreadNameHash);
+  std::unique_ptr<TRecordTable> records_ = std::make_unique<TRecordTable>();
+  std::string look_path_;
   // The record file as the table stands for it, while it does (no change since it was read or
   // written, and every record reads back from its line).
   std::optional<FileLook> record_file_;

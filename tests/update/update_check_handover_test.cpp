@@ -79,7 +79,7 @@ Loaded LoadedBy(TUpdateCheck& check) {
   Loaded loaded;
   loaded.count = check.RecordCount();
   for (const std::string& file : kFiles) {
-    const TLocalFileInfo* record = check.FindRecord(file);
+    const std::optional<TLocalFileInfo> record = check.FindRecord(file);
     loaded.records.push_back(record ? std::optional(std::pair(record->FileHash, record->Stamp)) : std::nullopt);
   }
   loaded.digests = check.DigestCount();
@@ -178,13 +178,13 @@ TEST(CheckHandover, RecordsAreTakenOnlyFromAnUnchangedRecordFile) {
     std::unique_ptr<TCheckedInstallation> handed = CheckRun(inst.Check(), body);
     ASSERT_NE(handed, nullptr);
     // One more record in the table than in the file: only a taken table has it.
-    handed->records->Add("only.dat", std::make_unique<TRecord>(TRecord{{"only.dat", Md5Text("x"), 1, false}}));
+    handed->records->Add("only.dat", Md5Text("x"), 1);
     if (c.rewrite) inst.Install(kRecordFile, inst.RecordFile() + "\r\n");
     RecordingHost host;
     TUpdateCheck taking(inst.Folder(), kRecordFile, host);
     taking.TakeOver(std::shared_ptr<TCheckedInstallation>(std::move(handed)));
     StartRun(taking, body);
-    EXPECT_EQ(taking.FindRecord("only.dat") != nullptr, c.taken);
+    EXPECT_EQ(taking.FindRecord("only.dat").has_value(), c.taken);
   }
 }
 
@@ -220,7 +220,7 @@ TEST(CheckHandover, NothingIsHandedOverThatDoesNotStandForWhatIsStored) {
          StartRun(inst.Check(), ManifestJson(items));
          std::vector<TLocalFileInfo> pending;
          inst.Check().ScanManifest(pending);
-         ASSERT_NE(inst.Check().FindRecord("x=y.dat"), nullptr);
+         ASSERT_TRUE(inst.Check().FindRecord("x=y.dat"));
          ASSERT_TRUE(inst.Check().SaveRecords());
        }},
       {"no record file", [](Installation& inst) {

@@ -58,7 +58,7 @@ TEST(LoadRecords, ATouchedFileIsDigestedAgainStaysValidAndTheRecordsAreRewritten
   inst.Check().LoadRecords();
   EXPECT_EQ(inst.Check().DigestCount(), 1);
   EXPECT_TRUE(inst.Check().RecordsChanged());
-  ASSERT_NE(inst.Check().FindRecord("a.dat"), nullptr);
+  ASSERT_TRUE(inst.Check().FindRecord("a.dat"));
   EXPECT_EQ(inst.Check().FindRecord("a.dat")->Stamp, touched);
   EXPECT_EQ(inst.Check().FindRecord("a.dat")->FileHash, Md5Text("alpha"));
 
@@ -118,13 +118,13 @@ TEST(LoadRecords, ReadsLenientlyAndKeepsTheFirstRecordOfAName) {
                "z.dat=dddd-x");
   inst.Check().LoadRecords();
   EXPECT_EQ(inst.Check().RecordCount(), 3);
-  ASSERT_NE(inst.Check().FindRecord("gone.dat"), nullptr);  // a missing file's record loads unchanged
+  ASSERT_TRUE(inst.Check().FindRecord("gone.dat"));  // a missing file's record loads unchanged
   EXPECT_EQ(inst.Check().FindRecord("gone.dat")->FileHash, "1111");
   EXPECT_EQ(inst.Check().FindRecord("gone.dat")->Stamp, 77);
-  ASSERT_NE(inst.Check().FindRecord("a.dat"), nullptr);
+  ASSERT_TRUE(inst.Check().FindRecord("a.dat"));
   EXPECT_EQ(inst.Check().FindRecord("a.dat")->FileHash, "aaaa");
   EXPECT_EQ(inst.Check().FindRecord("z.dat")->Stamp, 0);
-  EXPECT_EQ(inst.Check().FindRecord("..\\escape.dat"), nullptr);
+  EXPECT_FALSE(inst.Check().FindRecord("..\\escape.dat"));
   EXPECT_FALSE(inst.Check().RecordsChanged());
   EXPECT_EQ(inst.Check().DigestCount(), 0);
 }
@@ -145,13 +145,13 @@ TEST(VerifyFile, RecordsWhatWasFoundAndTellsWhetherItMatches) {
   inst.Install("good.dat", "payload");
   EXPECT_TRUE(inst.Check().VerifyFile("good.dat", Md5Text("payload")));
   EXPECT_TRUE(inst.Check().RecordsChanged());
-  ASSERT_NE(inst.Check().FindRecord("good.dat"), nullptr);
+  ASSERT_TRUE(inst.Check().FindRecord("good.dat"));
   EXPECT_EQ(inst.Check().FindRecord("good.dat")->FileHash, Md5Text("payload"));
   EXPECT_EQ(inst.Check().FindRecord("good.dat")->Stamp, inst.Stamp("good.dat"));
 
   inst.Install("bad.dat", "broken");
   EXPECT_FALSE(inst.Check().VerifyFile("bad.dat", Md5Text("payload")));
-  ASSERT_NE(inst.Check().FindRecord("bad.dat"), nullptr);
+  ASSERT_TRUE(inst.Check().FindRecord("bad.dat"));
   EXPECT_EQ(inst.Check().FindRecord("bad.dat")->FileHash, Md5Text("broken"));
 
   // An existing record is updated in place.
@@ -177,14 +177,14 @@ TEST(RecordsAfterAStop, ADigestCutShortLeavesNoRecordOfTheFile) {
   inst.Touch("a.dat");
   inst.Host().stop_after = 1;  // the digest's second piece finds the stop
   inst.Check().LoadRecords();
-  EXPECT_EQ(inst.Check().FindRecord("a.dat"), nullptr);
-  EXPECT_NE(inst.Check().FindRecord("b.dat"), nullptr) << "a record that needs no digest stays";
+  EXPECT_FALSE(inst.Check().FindRecord("a.dat"));
+  EXPECT_TRUE(inst.Check().FindRecord("b.dat")) << "a record that needs no digest stays";
   EXPECT_TRUE(inst.Check().RecordsChanged());
 
   inst.Install("b.dat", big);
   inst.Host().stop_after = inst.Host().stop_questions + 1;
   EXPECT_FALSE(inst.Check().VerifyFile("b.dat", Md5Text(big)));
-  EXPECT_EQ(inst.Check().FindRecord("b.dat"), nullptr);
+  EXPECT_FALSE(inst.Check().FindRecord("b.dat"));
 }
 
 // The first scan after the load takes the load's look at a file; a file gone after that is
@@ -203,7 +203,7 @@ TEST(LoadRecords, AScanAfterFilesChangedOrASecondScanLooksAtEveryFileAgain) {
   EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::SingleFiles);
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].FileName, "b.dat");
-  EXPECT_EQ(inst.Check().FindRecord("b.dat"), nullptr);
+  EXPECT_FALSE(inst.Check().FindRecord("b.dat"));
 
   std::filesystem::remove(inst.Native("a.dat"));
   pending.clear();

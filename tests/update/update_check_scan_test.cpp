@@ -84,7 +84,7 @@ TEST(ScanManifest, MissingEmptyFilesAreRestoredWithoutADownload) {
   for (const std::string file : {"e1.txt", "sub\\deeper\\e2.txt"}) {
     ASSERT_TRUE(inst.Exists(file)) << file;
     EXPECT_EQ(inst.Content(file), "");
-    ASSERT_NE(inst.Check().FindRecord(file), nullptr) << file;
+    ASSERT_TRUE(inst.Check().FindRecord(file)) << file;
     EXPECT_EQ(inst.Check().FindRecord(file)->FileHash, kEmptyMd5);
     EXPECT_EQ(inst.Check().FindRecord(file)->Stamp, inst.Stamp(file));
   }
@@ -105,7 +105,7 @@ TEST(ScanManifest, AZeroSizeEntryThatIsNotEmptyLeavesNothingBehind) {
   EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::UpToDate);
   EXPECT_EQ(FilesOf(pending), std::vector<std::string>{"odd.txt"});
   EXPECT_FALSE(inst.Exists("odd.txt"));
-  EXPECT_EQ(inst.Check().FindRecord("odd.txt"), nullptr);
+  EXPECT_FALSE(inst.Check().FindRecord("odd.txt"));
 }
 
 TEST(ScanManifest, UpperCaseHashesNeverMatchSoEveryFileIsDigestedEveryTime) {
@@ -139,7 +139,7 @@ TEST(ScanManifest, ARecordWithAnotherHashIsDroppedAndTheFileFetchedWithoutADiges
   std::vector<TLocalFileInfo> pending;
   EXPECT_EQ(inst.Check().ScanManifest(pending), ScanDecision::FullPackage);
   EXPECT_EQ(FilesOf(pending), std::vector<std::string>{"a.dat"});
-  EXPECT_EQ(inst.Check().FindRecord("a.dat"), nullptr);
+  EXPECT_FALSE(inst.Check().FindRecord("a.dat"));
   EXPECT_TRUE(inst.Check().RecordsChanged());
   EXPECT_EQ(inst.Check().DigestCount(), 0);
 }
@@ -168,7 +168,7 @@ TEST(ScanManifest, EntriesLeavingTheLauncherFolderAreRefused) {
     EXPECT_NE(inst.Host().log[i].find(hostile[i]), std::string::npos) << inst.Host().log[i];
   }
   EXPECT_FALSE(inst.Check().VerifyFile("..\\outside.dat", Md5Text(outside_content)));
-  EXPECT_EQ(inst.Check().FindRecord("..\\outside.dat"), nullptr);
+  EXPECT_FALSE(inst.Check().FindRecord("..\\outside.dat"));
 }
 
 // The first entry, then every tenth one once 30 ms have passed since the last one shown; the
