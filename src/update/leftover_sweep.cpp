@@ -1,6 +1,7 @@
 #include "update/leftover_sweep.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -92,11 +93,21 @@ void RemoveLeftovers(const LeftoverTargets& targets) {
   for (const auto& [folder, folder_targets] : folders) SweepFolder(folder, folder_targets);
 }
 
-bool LeftoversMayBeIn(const std::set<std::string>& folders) {
+bool LeftoversMayBeIn(const std::set<std::string>& folders, const CleanFolders& known_clean, uint64_t now,
+                      CleanFolders& clean) {
+  // In 100-ns units, as file times are.
+  constexpr uint64_t kTwoSeconds = 20'000'000;
   for (const std::string& folder : folders) {
+    const std::optional<uint64_t> written = FileLastWriteTime(folder);
+    const auto known = known_clean.find(folder);
+    if (written && known != known_clean.end() && known->second == *written) {
+      clean.emplace(folder, *written);
+      continue;
+    }
     for (const std::string& name : FileNamesIn(folder)) {
       if (name.find(kLeftoverMark) != std::string::npos || name.ends_with(kArchiveSuffix)) return true;
     }
+    if (written && *written + kTwoSeconds <= now) clean.emplace(folder, *written);
   }
   return false;
 }

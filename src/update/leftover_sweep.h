@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,8 +27,17 @@ struct LeftoverTargets {
 // the names the engine makes, and only for these files. Reads each folder once.
 void RemoveLeftovers(const LeftoverTargets& targets);
 
+// Folders that held no name RemoveLeftovers might remove, by their last-write time (a file time)
+// as it was before they were read.
+using CleanFolders = std::map<std::string, uint64_t>;
+
 // Whether any of these folders holds a name that RemoveLeftovers might remove (one with a
 // leftover's mark, or an archive's). False means that a sweep of targets in them removes nothing.
-bool LeftoversMayBeIn(const std::set<std::string>& folders);
+// A folder of known_clean whose last-write time is still the one recorded there is not read
+// again: adding, removing or renaming a name in it would have changed that time. clean receives
+// the folders read and found clean whose time was clearly (two seconds) before now, a file time
+// taken before this call: a change after the read cannot leave such a time as it was.
+bool LeftoversMayBeIn(const std::set<std::string>& folders, const CleanFolders& known_clean, uint64_t now,
+                      CleanFolders& clean);
 
 }  // namespace corvane

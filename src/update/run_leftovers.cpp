@@ -1,4 +1,5 @@
 // What earlier runs left in the installation, removed before this run downloads anything.
+#include <chrono>
 #include <set>
 
 #include "config/settings.h"
@@ -25,20 +26,10 @@ std::vector<std::string> TUpdateThread::OwnFiles() const {
 }
 
 // The folders that SweepLeftovers reads: those of the run's own files and of every file of the
-// manifest.
+// manifest, as the scan just before found them.
 std::set<std::string> TUpdateThread::FoldersOfTargets() const {
-  std::set<std::string> folders;
+  std::set<std::string> folders = check_.ScannedFolders();
   for (const std::string& own : OwnFiles()) folders.insert(FolderOf(own));
-  const TJsonList* manifest = check_.Manifest();
-  const int32_t count = manifest ? manifest->ElementCount() : 0;
-  std::string last;
-  for (int32_t i = 0; i < count; ++i) {
-    const std::string file = JsonAs<TJsonObject>(manifest->ElementAt(i))->TextByName("File");
-    if (!IsSafeRelativePath(file)) continue;
-    // Files of one folder mostly follow each other.
-    std::string folder = FolderOf(check_.LauncherFolder() + file);
-    if (folder != last) folders.insert(last = std::move(folder));
-  }
   return folders;
 }
 
@@ -46,7 +37,16 @@ std::set<std::string> TUpdateThread::FoldersOfTargets() const {
 // downloaded, the others are in place.
 void TUpdateThread::SweepLeftovers(const std::vector<TLocalFileInfo>& pending) {
   // Usually nothing is left: one look at every folder tells so before the targets are gathered.
-  if (!LeftoversMayBeIn(FoldersOfTargets())) return;
+  // A folder that the check run before this one found clean, and that has not changed since,
+  // is not read again.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
+  const uint64_t now_file_time = FileTimeFromUnix(
+      seconds.count(), static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count()));
+  CleanFolders clean;
+  const bool may_be_left = LeftoversMayBeIn(FoldersOfTargets(), check_.EarlierCleanFolders(), now_file_time, clean);
+  check_.FoundCleanFolders(std::move(clean));
+  if (!may_be_left) return;
   const std::string& folder = check_.LauncherFolder();
   LeftoverTargets targets;
   for (const std::string& own : OwnFiles()) targets.replaced.push_back(own);

@@ -138,6 +138,7 @@ std::unique_ptr<TCheckedInstallation> TUpdateCheck::HandOver() {
   handed->records = std::exchange(records_, std::make_unique<TRecordTable>());
   handed->record_file_size = record_file_->size;
   handed->record_file_written = record_file_->last_write;
+  handed->clean_folders = std::move(clean_folders_);
   manifest_list_ = nullptr;
   manifest_checked_ = false;
   manifest_body_.clear();
@@ -155,6 +156,13 @@ void TUpdateCheck::Release() {
   earlier_.reset();
   records_ = std::make_unique<TRecordTable>();
   record_file_.reset();
+  scanned_folders_.clear();
+  clean_folders_.clear();
+}
+
+const CleanFolders& TUpdateCheck::EarlierCleanFolders() const {
+  static const CleanFolders none;
+  return earlier_ ? earlier_->clean_folders : none;
 }
 
 // The earlier check's table, when the record file is as it was when that table stood for it.
@@ -230,6 +238,8 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
   const int32_t count = manifest_list_ ? manifest_list_->ElementCount() : 0;
   uint32_t shown_at = 0;
   TManifestEntry entry;
+  scanned_folders_.clear();
+  std::string last_folder = "\n";  // no folder's name
   for (int32_t i = 0; i < count; ++i) {
     if (host_.StopRequested()) return ScanDecision::UpToDate;
     ReadManifestEntry(*manifest_list_->ElementAt(i), entry);
@@ -238,7 +248,13 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
       host_.PostStatus(CheckingStatusPrefix() + entry.File);
       host_.PostTotalProgress(i + 1, count);
     }
-    switch (CheckEntry(entry)) {
+    const EntryState state = CheckEntry(entry);
+    if (state != EntryState::Refused) {
+      // Files of one folder mostly follow each other.
+      std::string folder = FolderOf(entry.File);
+      if (folder != last_folder) scanned_folders_.insert(launcher_folder_ + (last_folder = std::move(folder)));
+    }
+    switch (state) {
       case EntryState::Refused:
         break;
       case EntryState::Valid:

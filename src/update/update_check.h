@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "json/json_list.h"
 #include "platform/fs.h"
+#include "update/leftover_sweep.h"
 #include "update/local_file_info.h"
 #include "update/record_table.h"
 #include "manifest/manifest_entry.h"
@@ -36,6 +38,8 @@ struct TCheckedInstallation {
   std::unique_ptr<TRecordTable> records;
   uint64_t record_file_size = 0;
   uint64_t record_file_written = 0;
+  // What the leftover sweep found clean (LeftoversMayBeIn), whatever the manifest.
+  CleanFolders clean_folders;
 };
 
 // The state of one update run that concerns the installed files: the local manifest, the record
@@ -78,6 +82,12 @@ public:
   // since the last one shown. Raises EInvalidCast for a malformed entry. The first scan after LoadRecords takes the
   // load's look at a recorded file as its own; later scans look again.
   ScanDecision ScanManifest(std::vector<TLocalFileInfo>& pending);
+  // The folders of the entries that the last scan checked, each with its final separator.
+  const std::set<std::string>& ScannedFolders() const { return scanned_folders_; }
+  // The folders that this run's leftover sweep found clean, for a run after it.
+  void FoundCleanFolders(CleanFolders clean) { clean_folders_ = std::move(clean); }
+  // What the earlier check's sweep found clean; empty when nothing was taken over.
+  const CleanFolders& EarlierCleanFolders() const;
   // Files may have changed since the records were loaded (the full package was unpacked): the
   // next scan looks at every file again.
   void FilesChanged() { load_looks_current_ = false; }
@@ -127,6 +137,8 @@ private:
   std::string launcher_folder_;
   std::unique_ptr<TRecordTable> records_ = std::make_unique<TRecordTable>();
   std::string look_path_;
+  std::set<std::string> scanned_folders_;
+  CleanFolders clean_folders_;
   // The record file as the table stands for it, while it does (no change since it was read or
   // written, and every record reads back from its line).
   std::optional<FileLook> record_file_;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
 #include "platform/process.h"
 #include "support/temp_folder.h"
 
@@ -106,7 +108,53 @@ TEST(LeftoverSweep, LeftoversMayBeOnlyWhereAMarkedNameOrAnArchiveIs) {
       {{dir / "archive\\", plain}, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LeftoversMayBeIn(c.folders), c.may) << ::testing::PrintToString(c.folders);
+    CleanFolders clean;
+    EXPECT_EQ(LeftoversMayBeIn(c.folders, {}, 0, clean), c.may) << ::testing::PrintToString(c.folders);
+  }
+}
+
+// A folder found clean is passed on only when its last change was clearly before the look, and
+// is taken as clean again, unread, only while its last-write time is the one passed on.
+TEST(LeftoverSweep, AFolderFoundCleanIsReadAgainOnlyWhenItsTimeChanged) {
+  const uint64_t long_ago = FileTimeFromUnix(978307200);
+  const uint64_t now = FileTimeFromUnix(1700000000);
+  struct Case {
+    const char* name;
+    uint64_t folder_time;          // the folder's last write, before anything below
+    bool known;                    // passed in as clean with folder_time
+    const char* added;             // a name added afterwards, if any
+    bool time_put_back;            // the folder's time set back to folder_time after that
+    bool may;
+    std::optional<uint64_t> clean;  // what is passed on
+  };
+  const Case cases[] = {
+      {"old, unknown", long_ago, false, nullptr, false, false, long_ago},
+      {"recent, unknown", now - 10'000'000, false, nullptr, false, false, std::nullopt},
+      {"old, known, unchanged", long_ago, true, nullptr, false, false, long_ago},
+      {"old, known, a leftover added", long_ago, true, "a.dat.!tmp", false, true, std::nullopt},
+      {"old, known, a plain name added", long_ago, true, "b.dat", false, false, std::nullopt},
+      // Only the time tells: a folder whose time is put back is not read.
+      {"old, known, a leftover added, time put back", long_ago, true, "a.dat.!tmp", true, false, long_ago},
+      {"old, unknown, a leftover added, time put back", long_ago, false, "a.dat.!tmp", true, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "f");
+    WriteFile(dir / "f/a.dat", "x");
+    const std::string folder = dir / "f\\";
+    ASSERT_TRUE(SetFileLastWriteTime(folder, c.folder_time));
+    CleanFolders known;
+    if (c.known) known.emplace(folder, c.folder_time);
+    if (c.added != nullptr) {
+      WriteFile(dir / (std::string("f/") + c.added), "x");
+      if (c.time_put_back) {
+        ASSERT_TRUE(SetFileLastWriteTime(folder, c.folder_time));
+      }
+    }
+    CleanFolders clean;
+    EXPECT_EQ(LeftoversMayBeIn({folder}, known, now, clean), c.may);
+    EXPECT_EQ(clean.contains(folder) ? std::optional(clean.at(folder)) : std::nullopt, c.clean);
   }
 }
 

@@ -163,6 +163,74 @@ int64_t EndedProcessId() {
   return child.Pid();
 }
 
+// What happens to the installation between the check run and the fetching run that takes its
+// findings over is seen by the fetching run as by a run of its own: a file damaged or deleted in
+// between is fetched too, and a leftover that appears in between goes, also in a folder that the
+// check found clean and that had not changed for long.
+TEST(UpdateRepair, TheFetchingRunSeesWhatChangedAfterTheCheck) {
+  const std::string ended = std::to_string(EndedProcessId());
+  struct Case {
+    const char* name;
+    std::string changed;   // a file of the game damaged or deleted in between, if any
+    bool deleted;
+    std::string leftover;  // a leftover that appears in between, if any
+    bool folders_old;      // the game's folders last changed long before the check
+    int fetched;
+  };
+  const Case cases[] = {
+      {"nothing in between", "", false, "", true, 1},
+      {"a file damaged in between", "c/f08.dat", false, "", true, 2},
+      {"a file deleted in between", "a/f09.dat", true, "", true, 2},
+      {"a partial download appears in an old folder", "", false, "b/f04.dat.!tmp", true, 1},
+      {"an abandoned replacement appears in an old folder", "", false, "a/f03.dat.!~" + ended + ".0", true, 1},
+      {"a resume record appears in a new folder", "", false, "c/f02.dat.!dl", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateSite site;
+    const std::vector<TreeFile> game = Game(12);
+    site.Publish(game, WithoutArchives());
+    site.SetUpdateNow("1");
+    HttpTestServer server(ServeFolder(site.Tree()));
+    ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
+    site.Install(game[5].path, "damaged");
+    ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + game[5].path, FileTimeFromUnix(978307200)));
+    if (c.folders_old) {
+      for (const char* folder : {"a", "b", "c"}) {
+        ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + folder, FileTimeFromUnix(978307200)));
+      }
+    }
+
+    const RunOutcome check = RunUpdate(server.Url("/"), site.Options());
+    ASSERT_EQ(check.result, UpdateResult::kSingleFilesNeeded);
+    ASSERT_NE(check.checked, nullptr);
+    EXPECT_EQ(check.checked->clean_folders.size() >= 3, c.folders_old) << "old clean folders are handed over";
+    if (!c.changed.empty()) {
+      if (c.deleted) {
+        std::filesystem::remove(site.Folder() + c.changed);
+      } else {
+        site.Install(c.changed, "damaged too");
+        ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + c.changed, FileTimeFromUnix(978307200)));
+      }
+    }
+    if (!c.leftover.empty()) site.Install(c.leftover, "left");
+    UpdateRunOptions options = site.Options();
+    options.earlier_check = check.checked;
+    const RunOutcome fetch = RunUpdate(server.Url("/"), options);
+    EXPECT_EQ(fetch.result, UpdateResult::kFetched);
+    EXPECT_EQ(fetch.statistics.files_fetched, c.fetched);
+    if (!c.leftover.empty()) {
+      EXPECT_FALSE(site.IsInstalled(c.leftover)) << c.leftover;
+    }
+    std::vector<std::string> expected;
+    for (const TreeFile& file : game) {
+      EXPECT_EQ(site.Installed(file.path), file.content) << file.path;
+      expected.push_back(RecordOf(site, file));
+    }
+    EXPECT_THAT(Lines(site.Installed("data/update.local")), UnorderedElementsAreArray(expected));
+  }
+}
+
 // An installation with nothing to fetch still loses what ended runs left beside its files, in
 // any of its folders, and keeps every other name.
 TEST(UpdateRepair, ACheckOfAnUpToDateInstallationRemovesLeftoversBesideItsFiles) {
