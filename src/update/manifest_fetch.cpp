@@ -51,9 +51,10 @@ TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::strin
   }
   // Before the body is even read as JSON: only what the operator signed counts.
   if (Signed() && !StatementVouchesFor(fetched.body, address)) return ManifestOutcome::kRefused;
-  manifest_digest_ = Md5Text(fetched.body);
-  // The earlier check's tree of these very bytes passed the same check.
+  // The earlier check's tree of these very bytes passed the same check, and their digest is known.
   std::unique_ptr<TJsonBase> root = check_.TakeEarlierManifest(fetched.body);
+  const bool digested = root && !check_.EarlierManifestDigest().empty();
+  manifest_digest_ = digested ? check_.EarlierManifestDigest() : Md5Text(fetched.body);
   ManifestCheck check;
   if (!root) {
     root = TJson::ParseDocument(fetched.body);

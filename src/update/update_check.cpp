@@ -128,6 +128,11 @@ std::unique_ptr<TJsonBase> TUpdateCheck::TakeEarlierManifest(std::string_view bo
   return std::move(earlier_->manifest);
 }
 
+const std::string& TUpdateCheck::EarlierManifestDigest() const {
+  static const std::string none;
+  return earlier_ ? earlier_->manifest_digest : none;
+}
+
 std::unique_ptr<TCheckedInstallation> TUpdateCheck::HandOver() {
   if (!manifest_checked_ || !record_file_ || records_changed_) return nullptr;
   auto handed = std::make_unique<TCheckedInstallation>();

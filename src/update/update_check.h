@@ -35,6 +35,7 @@ struct TCheckedInstallation {
   std::string record_file_name;
   std::string manifest_body;
   std::unique_ptr<TJsonBase> manifest;
+  std::string manifest_digest;  // MD5 text of manifest_body; set by the run
   std::unique_ptr<TRecordTable> records;
   uint64_t record_file_size = 0;
   uint64_t record_file_written = 0;
@@ -70,6 +71,8 @@ public:
   void TakeOver(std::shared_ptr<TCheckedInstallation> earlier);
   // The earlier check's tree of the manifest when body holds the very bytes it was checked from.
   std::unique_ptr<TJsonBase> TakeEarlierManifest(std::string_view body);
+  // The MD5 text of those bytes as the earlier run computed it; empty when it did not.
+  const std::string& EarlierManifestDigest() const;
   // The manifest and the records for the run after this one, when the loaded manifest is the
   // checked tree of stored bytes and the record table is what the record file reads back as;
   // nothing otherwise. This object keeps neither.

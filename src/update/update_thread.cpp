@@ -138,6 +138,8 @@ void TUpdateThread::Execute() {
     if (result == UpdateResult::kNothingToDo || result == UpdateResult::kFetched) RecordAcceptedVersion();
     // The run that does the work need not read again what this check has just read.
     if (AsksForTheWork(result) && !StopRequested()) checked_ = check_.HandOver();
+    // The handed-over bytes are those of the manifest accepted last, which this digest is of.
+    if (checked_) checked_->manifest_digest = manifest_digest_;
     if (!StopRequested()) PostMessage(window_, WM_UPDATEDONE, static_cast<MessageParam>(result), Low32Param(mode_));
     // While the window takes the result: freed by the thread that built it, in its own arena.
     check_.Release();

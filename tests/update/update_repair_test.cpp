@@ -141,9 +141,14 @@ TEST(UpdateRepair, TheFetchingRunTakesTheChecksFindingsOnlyForTheSameManifest) {
     }
     UpdateRunOptions options = site.Options();
     options.earlier_check = check.checked;
+    const size_t lines_before = site.Debug().Lines().size();
     const RunOutcome fetch = RunUpdate(server.Url("/"), options);
     EXPECT_EQ(fetch.result, UpdateResult::kFetched);
     EXPECT_EQ(fetch.statistics.files_fetched, c.republish ? 2 : 1);
+    // The server serves the manifest that the run took, so its probe matches and it is the mirror.
+    const std::vector<std::string> lines = site.Debug().Lines();
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + static_cast<long>(lines_before), lines.end()),
+                ::testing::Contains("127.0.0.1"));
     EXPECT_EQ(check.checked->manifest == nullptr, !c.republish) << "the tree is taken for the same bytes only";
     EXPECT_EQ(check.checked->records, nullptr);
     EXPECT_EQ(fetch.checked, nullptr) << "a fetching run hands nothing over";
