@@ -76,6 +76,7 @@ TUpdateThread::ManifestOutcome TUpdateThread::FetchManifestFrom(const std::strin
     Failed(update_text::ManifestNotStored());
     return ManifestOutcome::kEnded;
   }
+  manifest_address_ = address;
   return ManifestOutcome::kAccepted;
 }
 

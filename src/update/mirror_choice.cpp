@@ -14,6 +14,13 @@ void TUpdateThread::ChooseMirrors() {
 }
 
 void TUpdateThread::ProbeRound(const std::vector<std::string>& candidates, bool first_round) {
+  // A single server that has just served the manifest of this run is the one mirror, however
+  // fast it answers: a probe would fetch the whole manifest again only to find so.
+  if (first_round && candidates.size() == 1 && !probe_.HasResults() &&
+      candidates.front() == manifest_address_) {
+    probe_.ReportKnownMatch(manifest_address_);
+    return;
+  }
   probe_.StartRound(candidates, ManifestAddress(base_url_, manifest_name_), manifest_digest_, first_round);
   if (!candidates.empty()) probe_.Wait(options_.probe_wait_ms);
 }

@@ -88,6 +88,9 @@ public:
   // first_round resets the count of reports received.
   void StartRound(const std::vector<std::string>& candidates, const std::string& url, const std::string& digest,
                   bool first_round);
+  // A first round of one candidate, address, known to serve the manifest: reported as a
+  // matching probe would, without a fetch.
+  void ReportKnownMatch(const std::string& address);
   // Waits until a matching report or the last report of the round has come, a stop, or
   // timeout_ms.
   void Wait(uint32_t timeout_ms);

@@ -224,6 +224,7 @@ private:
   THttpGetDocument* current_fetch_ = nullptr;  // owned by the run's thread while it fetches
   std::string package_path_;  // the full package's local path, once its description has come
   std::string manifest_digest_;
+  std::string manifest_address_;  // the address that served the manifest the run took
   std::string manifest_problem_;  // why the last document a server answered was no manifest
   std::string trust_problem_;     // the status of the last refusal of a signed tree
   std::string package_refusal_;   // the status when the package description was refused

@@ -176,5 +176,43 @@ TEST(MirrorChoice, DownloadsGoOnlyToTheServersOfTheCurrentManifest) {
   EXPECT_GE(of_three, 2) << "a probe report after the manifest's search";
 }
 
+// A single server that has just served the run's manifest is its mirror without fetching the
+// manifest again; of several, each is probed as before. Either way the probe's report is told.
+TEST(MirrorChoice, ASingleServerIsTheMirrorWithoutAnotherManifestFetch) {
+  struct Case {
+    std::vector<std::string> candidates;
+    bool probed;
+  };
+  const Case cases[] = {{{"127.0.0.2"}, false}, {{"127.0.0.3", "127.0.0.2"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.candidates.size());
+    test::UpdateSite site;
+    PublishOptions no_archives;
+    no_archives.zip_min_bytes = UINT64_MAX;
+    // Three files, so that the check's progress (of 3) is told apart from the candidates'.
+    site.Publish({{"a.dat", "first"}, {"b.dat", "second"}, {"c.dat", "third"}}, no_archives);
+    const auto serve = test::ServeFolder(site.Tree());
+    SamePortHttpServers servers({"127.0.0.2", "127.0.0.3"},
+                                [&](const std::string&, const HttpTestRequest& request) { return serve(request); });
+    site.SetUpdateNow("1");
+    const test::RunOutcome run = test::RunUpdate(servers.Url("127.0.0.9", "/"), site.Options(c.candidates));
+    EXPECT_EQ(run.result, UpdateResult::kFetched);
+    EXPECT_EQ(site.Installed("b.dat"), "second");
+    size_t manifest_fetches = 0;
+    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+      const std::vector<std::string> targets = servers.TargetsAt(address);
+      manifest_fetches += static_cast<size_t>(std::count(targets.begin(), targets.end(), "/update.json"));
+    }
+    EXPECT_EQ(manifest_fetches >= 2, c.probed);
+    EXPECT_GE(manifest_fetches, 1u);
+    const std::vector<std::string> lines = site.Debug().Lines();
+    EXPECT_THAT(lines, ::testing::Contains("127.0.0.2")) << "the server of the manifest is a mirror";
+    // The manifest's search of n candidates, then at least one probe report of n.
+    const uint32_t n = static_cast<uint32_t>(c.candidates.size());
+    const auto of_n = std::count_if(run.total.begin(), run.total.end(), [n](const auto& p) { return p.second == n; });
+    EXPECT_GE(of_n, 2) << "a probe report after the manifest's search";
+  }
+}
+
 }  // namespace
 }  // namespace corvane
