@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,8 +141,19 @@ TEST(HttpDownload, AfterARedirectAWorkerAsksTheUrlsHostWithItsRange) {
       if (IsProbe(request)) return test::ContentResponse(content, request);
       return test::RedirectResponse(302, mirror.Url("/mirror/a.bin"), "id=7");
     };
-    HttpTestServer host(redirect_ranges);
-    HttpTestServer assigned(redirect_ranges, "127.0.0.3", host.Port());
+    // The host's port may be taken on 127.0.0.3 (a connection of an earlier case still closing,
+    // or another suite's server): try other ports.
+    std::optional<HttpTestServer> host_server, assigned_server;
+    for (int attempt = 0; attempt < 20 && !assigned_server; ++attempt) {
+      host_server.emplace(redirect_ranges);
+      try {
+        assigned_server.emplace(redirect_ranges, "127.0.0.3", host_server->Port());
+      } catch (const std::runtime_error&) {
+      }
+    }
+    ASSERT_TRUE(assigned_server) << "no port free on both addresses";
+    HttpTestServer& host = *host_server;
+    HttpTestServer& assigned = *assigned_server;
     FakeClock clock;
     THttpDownload download(3, clock);
     DownloadWatch watch(download);
