@@ -55,6 +55,19 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The game published and installed by a first full run from server.
+void InstallGame(UpdateSite& site, const std::vector<TreeFile>& game, const HttpTestServer& server) {
+  site.Publish(game, WithoutArchives());
+  site.SetUpdateNow("1");
+  ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
+}
+
+// Another content and an old date, so that neither the stamp nor the record trusts the file.
+void Damage(UpdateSite& site, const TreeFile& file) {
+  site.Install(file.path, "damaged");
+  ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + file.path, FileTimeFromUnix(978307200)));
+}
+
 // The record line of an installed file as it is now.
 std::string RecordOf(const UpdateSite& site, const TreeFile& file) {
   const std::string stamp = std::to_string(FileModificationStamp(site.Folder() + file.path));
@@ -66,18 +79,15 @@ std::string RecordOf(const UpdateSite& site, const TreeFile& file) {
 TEST(UpdateRepair, TheRecordsAfterRepairingAFewFilesAreCompleteAndCorrect) {
   UpdateSite site;
   const std::vector<TreeFile> game = Game(30);
-  site.Publish(game, WithoutArchives());
-  site.SetUpdateNow("1");
   HttpTestServer server(ServeFolder(site.Tree()));
-  ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
+  ASSERT_NO_FATAL_FAILURE(InstallGame(site, game, server));
   const std::vector<std::string> before = Lines(site.Installed("data/update.local"));
   ASSERT_EQ(before.size(), game.size());
 
   // Two files damaged (another content, another date), one deleted.
   const std::set<size_t> repaired = {4, 17, 25};
   for (const size_t i : {size_t{4}, size_t{17}}) {
-    site.Install(game[i].path, "damaged");
-    ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + game[i].path, FileTimeFromUnix(978307200)));
+    ASSERT_NO_FATAL_FAILURE(Damage(site, game[i]));
   }
   std::filesystem::remove(site.Folder() + game[25].path);
   const std::vector<RunOutcome> runs = RunClientUpdate(server.Url("/"), site.Options());
@@ -124,12 +134,9 @@ TEST(UpdateRepair, TheFetchingRunTakesTheChecksFindingsOnlyForTheSameManifest) {
     SCOPED_TRACE(c.name);
     UpdateSite site;
     std::vector<TreeFile> game = Game(12);
-    site.Publish(game, WithoutArchives());
-    site.SetUpdateNow("1");
     HttpTestServer server(ServeFolder(site.Tree()));
-    ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
-    site.Install(game[5].path, "damaged");
-    ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + game[5].path, FileTimeFromUnix(978307200)));
+    ASSERT_NO_FATAL_FAILURE(InstallGame(site, game, server));
+    ASSERT_NO_FATAL_FAILURE(Damage(site, game[5]));
 
     const RunOutcome check = RunUpdate(server.Url("/"), site.Options());
     ASSERT_EQ(check.result, UpdateResult::kSingleFilesNeeded);
@@ -194,12 +201,9 @@ TEST(UpdateRepair, TheFetchingRunSeesWhatChangedAfterTheCheck) {
     SCOPED_TRACE(c.name);
     UpdateSite site;
     const std::vector<TreeFile> game = Game(12);
-    site.Publish(game, WithoutArchives());
-    site.SetUpdateNow("1");
     HttpTestServer server(ServeFolder(site.Tree()));
-    ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
-    site.Install(game[5].path, "damaged");
-    ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + game[5].path, FileTimeFromUnix(978307200)));
+    ASSERT_NO_FATAL_FAILURE(InstallGame(site, game, server));
+    ASSERT_NO_FATAL_FAILURE(Damage(site, game[5]));
     if (c.folders_old) {
       for (const char* folder : {"a", "b", "c"}) {
         ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + folder, FileTimeFromUnix(978307200)));
@@ -241,10 +245,8 @@ TEST(UpdateRepair, TheFetchingRunSeesWhatChangedAfterTheCheck) {
 TEST(UpdateRepair, ACheckOfAnUpToDateInstallationRemovesLeftoversBesideItsFiles) {
   UpdateSite site;
   const std::vector<TreeFile> game = Game(6);
-  site.Publish(game, WithoutArchives());
-  site.SetUpdateNow("1");
   HttpTestServer server(ServeFolder(site.Tree()));
-  ASSERT_EQ(RunUpdate(server.Url("/"), site.Options()).result, UpdateResult::kFetched);
+  ASSERT_NO_FATAL_FAILURE(InstallGame(site, game, server));
   const std::string ended = std::to_string(EndedProcessId());
   struct Case {
     std::string path;
