@@ -44,6 +44,19 @@ bool EnsureFolderOf(const std::string& path) {
   return folder.empty() || CreateFolders(folder);
 }
 
+// A folder kept open beyond one load or scan could stand for one moved since: lets it go however
+// they end.
+class ForgetOnExit {
+public:
+  explicit ForgetOnExit(FileLooker& looker) : looker_(looker) {}
+  ForgetOnExit(const ForgetOnExit&) = delete;
+  ForgetOnExit& operator=(const ForgetOnExit&) = delete;
+  ~ForgetOnExit() { looker_.Forget(); }
+
+private:
+  FileLooker& looker_;
+};
+
 }  // namespace
 
 TUpdateCheck::TUpdateCheck(std::string launcher_folder, std::string record_file_name, UpdateRunHost& host)
@@ -184,6 +197,7 @@ bool TUpdateCheck::TakeEarlierRecords(const std::optional<FileLook>& record_file
 }
 
 void TUpdateCheck::LoadRecords() {
+  const ForgetOnExit forget(looker_);
   records_changed_ = false;
   const std::string record_path = PathOf(record_file_name_);
   const bool present = FileExists(record_path);
@@ -224,7 +238,7 @@ void TUpdateCheck::LoadRecords() {
 bool TUpdateCheck::RefreshRecord(TRecordTable::Place place, std::optional<uint64_t> record_written) {
   records_->SetSeenAtLoad(place, false);
   const std::string& path = LookPath(records_->NameOf(place));
-  const std::optional<FileLook> look = LookAtFile(path);
+  const std::optional<FileLook> look = looker_.Look(path);
   if (!look) return true;
   if (look->stamp != records_->StampOf(place) || !ClearlyOlder(look->last_write, record_written)) {
     records_->SetHash(place, Digest(path));
@@ -240,6 +254,7 @@ ScanDecision TUpdateCheck::ScanManifest(std::vector<TLocalFileInfo>& pending) {
   valid_bytes_ = 0;
   all_bytes_ = 0;
   int64_t need_bytes = 0;
+  const ForgetOnExit forget(looker_);
   const int32_t count = manifest_list_ ? manifest_list_->ElementCount() : 0;
   uint32_t shown_at = 0;
   TManifestEntry entry;
@@ -288,7 +303,7 @@ TUpdateCheck::EntryState TUpdateCheck::CheckEntry(const TManifestEntry& entry) {
   std::optional<FileLook> look;
   // A file that the load of its record found in place is not looked at twice.
   if (!recorded || !records_->SeenAtLoad(place) || !load_looks_current_) {
-    look = LookAtFile(LookPath(entry.File));
+    look = looker_.Look(LookPath(entry.File));
     if (!look) {
       if (recorded) records_->RemoveAt(place);
       records_changed_ = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json/json_list.h"
+#include "platform/file_looker.h"
 #include "platform/fs.h"
 #include "update/leftover_sweep.h"
 #include "update/local_file_info.h"
@@ -140,6 +141,8 @@ private:
   std::string launcher_folder_;
   std::unique_ptr<TRecordTable> records_ = std::make_unique<TRecordTable>();
   std::string look_path_;
+  // Looks at files through their folder, kept open only during a load or a scan.
+  FileLooker looker_;
   std::set<std::string> scanned_folders_;
   CleanFolders clean_folders_;
   // The record file as the table stands for it, while it does (no change since it was read or

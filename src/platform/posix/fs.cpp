@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/codepage.h"
+#include "platform/posix/file_look_of.h"
 #include "platform/posix/unique_fd.h"
 
 namespace corvane {
@@ -134,10 +135,8 @@ std::optional<uint64_t> FileLastWriteTime(std::string_view path) {
 
 std::optional<FileLook> LookAtFile(std::string_view path) {
   struct stat st{};
-  if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FileLook{DosStampFromLocalTime(st.st_mtim.tv_sec),
-                  FileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec)),
-                  static_cast<uint64_t>(st.st_size)};
+  if (!StatPath(path, st)) return std::nullopt;
+  return FileLookOf(st);
 }
 
 bool SetFileLastWriteTime(std::string_view path, uint64_t file_time) {
