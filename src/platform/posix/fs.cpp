@@ -21,6 +21,11 @@ namespace {
 
 bool StatPath(std::string_view path, struct stat& st) { return ::stat(NativePath(path).c_str(), &st) == 0; }
 
+// Code page 936 and UTF-8 agree on ASCII, which most names are.
+bool AllAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string ReadExecutablePath() {
   char buffer[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -84,8 +89,7 @@ const std::string& ProgramFolder() {
 }
 
 std::string NativePath(std::string_view path) {
-  // Code page 936 and UTF-8 agree on ASCII, which most paths are.
-  if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (AllAscii(path)) {
     std::string native(path);
     std::replace(native.begin(), native.end(), '\\', '/');
     return native;
@@ -260,12 +264,15 @@ std::vector<std::string> FileNamesIn(std::string_view folder) {
   DIR* listing = ::opendir(native.empty() ? "." : native.c_str());
   if (listing == nullptr) return names;
   while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
+    const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    // A file-system type that does not tell the kind is asked.
-    if (entry->d_type == DT_REG || (entry->d_type == DT_UNKNOWN && FileExists(std::string(folder) + Utf8ToAnsi(name)))) {
-      names.push_back(Utf8ToAnsi(name));
+    // A file-system type that does not tell the kind is asked, by the name as it is on disk.
+    struct stat st{};
+    if (entry->d_type != DT_REG &&
+        (entry->d_type != DT_UNKNOWN || ::fstatat(::dirfd(listing), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))) {
+      continue;
     }
+    names.push_back(AllAscii(name) ? std::string(name) : Utf8ToAnsi(name));
   }
   ::closedir(listing);
   return names;
