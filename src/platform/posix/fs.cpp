@@ -116,15 +116,6 @@ bool FileReadable(std::string_view path) {
   return in.valid() && FileExists(path);
 }
 
-int32_t DosStampFromLocalTime(int64_t unix_seconds) {
-  const time_t t = static_cast<time_t>(unix_seconds);
-  tm local{};
-  if (!::localtime_r(&t, &local) || local.tm_year < 80 || local.tm_year > 207) return -1;
-  const uint32_t date = static_cast<uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  const uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
-  return static_cast<int32_t>(date << 16 | time);
-}
-
 int32_t FileModificationStamp(std::string_view path) {
   struct stat st{};
   if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return -1;
