@@ -92,15 +92,32 @@ void TUpdateCheck::AddValidBytes(int64_t size) {
 bool TUpdateCheck::StoreLocalManifest(std::string_view body) {
   stored_body_.clear();
   stored_tree_.reset();
+  copy_read_at_store_ = false;
   const std::string path = PathOf(kLocalManifestName);
   return EnsureFolderOf(path) && ReplaceFileContent(path, body);
 }
 
 bool TUpdateCheck::StoreLocalManifest(std::string body, std::unique_ptr<TJsonBase> checked) {
-  if (!StoreLocalManifest(std::string_view(body))) return false;
+  const bool held = CopyHoldsHandedOverBytes(body);
+  if (!held && !StoreLocalManifest(std::string_view(body))) return false;
   stored_body_ = std::move(body);
   stored_tree_ = std::move(checked);
+  copy_read_at_store_ = held;
   return true;
+}
+
+// The check run before this one stored these very bytes, and the copy still holds them: writing
+// them again would change nothing but the copy's write time. The copy is read to be sure, and
+// that read is the one LoadLocalManifest would make. A copy made read-only meanwhile could not be
+// replaced, so it is left to fail as before.
+bool TUpdateCheck::CopyHoldsHandedOverBytes(std::string_view body) const {
+  if (!earlier_ || body != earlier_->manifest_body) return false;
+  const std::string path = PathOf(kLocalManifestName);
+  const std::optional<FileLook> look = LookAtFile(path);
+  if (!look || look->size != body.size() || IsFileReadOnly(path)) return false;
+  std::string error_text;
+  const std::optional<std::string> text = ReadFileText(path, body.size(), error_text);
+  return text && *text == body;
 }
 
 bool TUpdateCheck::LoadLocalManifest() {
@@ -111,17 +128,23 @@ bool TUpdateCheck::LoadLocalManifest() {
   std::string stored_body = std::move(stored_body_);
   std::unique_ptr<TJsonBase> stored_tree = std::move(stored_tree_);
   stored_body_.clear();
-  const std::string path = PathOf(kLocalManifestName);
-  if (!FileExists(path)) return false;
-  std::string error_text;
-  const std::optional<std::string> text = ReadFileText(path, TJson::kMaxDocumentBytes, error_text);
-  if (!text) {
-    host_.LogLine("LoadUpdateJson: " + error_text);
-    return false;
+  // The store read the copy back already when it found the copy holding the stored bytes.
+  bool same = std::exchange(copy_read_at_store_, false) && stored_tree;
+  std::unique_ptr<TJsonBase> root;
+  if (!same) {
+    const std::string path = PathOf(kLocalManifestName);
+    if (!FileExists(path)) return false;
+    std::string error_text;
+    const std::optional<std::string> text = ReadFileText(path, TJson::kMaxDocumentBytes, error_text);
+    if (!text) {
+      host_.LogLine("LoadUpdateJson: " + error_text);
+      return false;
+    }
+    // The same bytes parse to the same tree.
+    same = stored_tree && *text == stored_body;
+    root = same ? nullptr : TJson::ParseDocument(*text);
   }
-  // The same bytes parse to the same tree.
-  const bool same = stored_tree && *text == stored_body;
-  std::unique_ptr<TJsonBase> root = same ? std::move(stored_tree) : TJson::ParseDocument(*text);
+  if (same) root = std::move(stored_tree);
   if (!root || root->KindOf() != JsonKind::jsList || root->ElementCount() < 1) return false;
   manifest_checked_ = same;
   if (same) manifest_body_ = std::move(stored_body);
@@ -171,6 +194,7 @@ void TUpdateCheck::Release() {
   manifest_body_ = std::string();
   stored_tree_.reset();
   stored_body_ = std::string();
+  copy_read_at_store_ = false;
   earlier_.reset();
   records_ = std::make_unique<TRecordTable>();
   record_file_.reset();

@@ -60,7 +60,8 @@ public:
   bool StoreLocalManifest(std::string_view body);
   // The same for bytes already parsed and found a valid manifest by CheckManifest:
   // LoadLocalManifest takes parsed instead of parsing again when the local copy still holds
-  // exactly these bytes.
+  // exactly these bytes. A copy that holds the bytes stored by the check run handed over is
+  // left as it is.
   bool StoreLocalManifest(std::string body, std::unique_ptr<TJsonBase> checked);
   // True when the local copy parses to a list of at least one element, which is kept.
   bool LoadLocalManifest();
@@ -135,6 +136,7 @@ private:
   bool RestoreEmptyFile(const TManifestEntry& entry);
   bool RefreshRecord(TRecordTable::Place place, std::optional<uint64_t> record_written);
   bool TakeEarlierRecords(const std::optional<FileLook>& record_file);
+  bool CopyHoldsHandedOverBytes(std::string_view body) const;
 
   bool records_changed_ = false;
   bool load_looks_current_ = false;  // no file has been changed by the run since LoadRecords
@@ -154,6 +156,7 @@ private:
   // What the last StoreLocalManifest wrote, parsed, until LoadLocalManifest takes it.
   std::string stored_body_;
   std::unique_ptr<TJsonBase> stored_tree_;
+  bool copy_read_at_store_ = false;  // the store found the copy holding stored_body_ already
   const TJsonList* manifest_list_ = nullptr;
   bool manifest_checked_ = false;
   std::atomic<int64_t> valid_bytes_{0};

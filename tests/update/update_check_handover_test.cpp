@@ -261,5 +261,68 @@ TEST(CheckHandover, AnotherInstallationsFindingsAreIgnored) {
   }
 }
 
+// A fetching run that fetched the very bytes the check run before it stored leaves the copy as it
+// is (only its write time would change); whatever else it fetched or found is written as before.
+TEST(CheckHandover, TheManifestCopyIsRewrittenOnlyWhenItWouldChange) {
+  static const uint64_t kMovedBack = FileTimeFromUnix(1262304000);
+  struct Case {
+    const char* name;
+    bool handed_over;
+    // What happens to the copy or the server between the check run and the fetching run.
+    void (*between)(Installation& inst, std::string& body);
+    bool stored;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"the same bytes", true, [](Installation&, std::string&) {}, true, false},
+      {"no check run before", false, [](Installation&, std::string&) {}, true, true},
+      {"another manifest published", true,
+       [](Installation&, std::string& body) {
+         std::vector<ManifestItem> items = Items();
+         items[1].hash = Md5Text("new content");
+         body = ManifestJson(items);
+       },
+       true, true},
+      {"the copy edited to other bytes of the same size and write time", true,
+       [](Installation& inst, std::string& body) {
+         std::string edited = body;
+         edited.back() = ' ';
+         inst.Install("data\\update.json", edited);
+         ASSERT_TRUE(SetFileLastWriteTime(inst.Folder() + "data\\update.json", kMovedBack));
+       },
+       true, true},
+      {"the copy removed", true,
+       [](Installation& inst, std::string&) { RemoveFile(inst.Folder() + "data\\update.json"); }, true, true},
+      {"the copy made read-only: it cannot be replaced", true,
+       [](Installation& inst, std::string&) { SetFileReadOnly(inst.Folder() + "data\\update.json"); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation inst;
+    InstallAll(inst);
+    std::string body = ManifestJson(Items());
+    std::unique_ptr<TCheckedInstallation> handed = CheckRun(inst.Check(), body);
+    ASSERT_NE(handed, nullptr);
+    const std::string copy = inst.Folder() + "data\\update.json";
+    ASSERT_TRUE(SetFileLastWriteTime(copy, kMovedBack));
+    c.between(inst, body);
+
+    RecordingHost host;
+    TUpdateCheck taking(inst.Folder(), kRecordFile, host);
+    if (c.handed_over) taking.TakeOver(std::shared_ptr<TCheckedInstallation>(std::move(handed)));
+    std::unique_ptr<TJsonBase> tree = taking.TakeEarlierManifest(body);
+    if (!tree) tree = TJson::ParseDocument(body);
+    EXPECT_EQ(taking.StoreLocalManifest(body, std::move(tree)), c.stored);
+    EXPECT_EQ(FileLastWriteTime(copy) != kMovedBack, c.rewritten);
+    if (c.stored) {
+      EXPECT_EQ(inst.Content("data\\update.json"), body);
+      ASSERT_TRUE(taking.LoadLocalManifest());
+      EXPECT_TRUE(taking.ManifestChecked());
+      EXPECT_EQ(taking.Manifest()->ElementCount(), 4);
+    }
+    ResetFileAttributes(copy);
+  }
+}
+
 }  // namespace
 }  // namespace corvane
