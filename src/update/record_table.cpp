@@ -14,6 +14,9 @@ constexpr size_t kFewestSlots = 64;
 // Slots for this many records, at most half of them used.
 size_t SlotsFor(size_t records) { return std::bit_ceil(std::max(kFewestSlots, records * 2 + 2)); }
 
+// Mostly spelt alike: the bytes are compared before the letter case is folded.
+bool SameName(std::string_view a, std::string_view b) { return a == b || SameTextAscii(a, b); }
+
 }  // namespace
 
 void TRecordTable::Reserve(size_t records, size_t text_bytes) {
@@ -40,7 +43,7 @@ size_t TRecordTable::SlotOf(std::string_view name, uint32_t hash) const {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.place_after == 0) return i;
-    if (slot.hash == hash && SameTextAscii(NameOf(slot.place_after - 1), name)) return i;
+    if (slot.hash == hash && SameName(NameOf(slot.place_after - 1), name)) return i;
   }
 }
 
@@ -69,9 +72,21 @@ TRecordTable::Place TRecordTable::Add(std::string_view name, std::string_view ha
 }
 
 TRecordTable::Place TRecordTable::Find(std::string_view name) const {
+  // Names are mostly looked up in the order they were added, or in the reverse order (a fetching
+  // run records its files from the last entry to the first), and spelt as they were: the records
+  // beside the last one found are tried for the very same bytes before the name is hashed.
+  const Place last = last_found_.load(std::memory_order_relaxed);
+  for (const Place beside : {last + 1, last - 1}) {
+    if (beside < End() && records_[beside].in && NameOf(beside) == name) {
+      last_found_.store(beside, std::memory_order_relaxed);
+      return beside;
+    }
+  }
   if (slots_.empty()) return kNone;
   const Slot& slot = slots_[SlotOf(name, SpreadNameHash(name))];
-  return slot.place_after == 0 ? kNone : slot.place_after - 1;
+  if (slot.place_after == 0) return kNone;
+  last_found_.store(slot.place_after - 1, std::memory_order_relaxed);
+  return slot.place_after - 1;
 }
 
 bool TRecordTable::Remove(std::string_view name) {
@@ -101,6 +116,7 @@ void TRecordTable::RemoveAt(Place place) {
 }
 
 void TRecordTable::Clear() {
+  last_found_.store(kNone, std::memory_order_relaxed);
   records_.clear();
   text_.clear();
   slots_.clear();

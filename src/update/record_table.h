@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,6 +78,9 @@ private:
   std::string text_;
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   size_t count_ = 0;
+  // Where Find found a name last; kNone + 1 is the first place. Atomic so that finding stays a
+  // reading operation for threads that share the table.
+  mutable std::atomic<Place> last_found_{kNone};
 };
 
 }  // namespace corvane

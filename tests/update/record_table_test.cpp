@@ -116,6 +116,45 @@ TEST(RecordTable, AgreesWithAPlainListThroughAddsRemovesAndGrowth) {
   }
 }
 
+// Find remembers where it found the last name and tries beside it first: whatever the order of
+// the questions, it must answer as the index does, never with a record that is gone or with a
+// place beyond the table.
+TEST(RecordTable, FindsEveryNameWhateverTheOrderOfTheQuestions) {
+  TRecordTable table;
+  for (const char* name : {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat", "f.dat"}) table.Add(name, "h", 1);
+  // b.dat moves to the end; c.dat and f.dat (the last place) are gone.
+  table.Remove("b.dat");
+  table.Remove("c.dat");
+  table.Remove("f.dat");
+  table.Add("b.dat", "h", 2);
+  const auto answer = [&](const std::string& name) {
+    for (TRecordTable::Place place = 0; place < table.End(); ++place) {
+      if (table.In(place) && SameTextAscii(table.NameOf(place), name)) return place;
+    }
+    return TRecordTable::kNone;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"in order", {"a.dat", "b.dat", "c.dat", "d.dat", "e.dat", "f.dat"}},
+      {"reversed", {"f.dat", "e.dat", "d.dat", "c.dat", "b.dat", "a.dat"}},
+      {"beside records that are gone", {"b.dat", "c.dat", "d.dat", "e.dat", "f.dat", "b.dat", "a.dat"}},
+      {"in another spelling", {"A.DAT", "a.dat", "B.DAT", "D.dat", "d.DAT", "E.dat"}},
+      {"unknown names between", {"a.dat", "a.da", "b.dat", "", "x.dat", "e.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : c.asked) EXPECT_EQ(table.Find(name), answer(name)) << name;
+  }
+  // Fewer records than the place found last.
+  ASSERT_EQ(table.Find("b.dat"), table.End() - 1);
+  table.Clear();
+  table.Add("e.dat", "h", 3);
+  for (const std::string name : {"b.dat", "e.dat", "a.dat", "e.dat"}) EXPECT_EQ(table.Find(name), answer(name)) << name;
+}
+
 TEST(RecordTable, RespellingKeepsTheRecordAndItsPlace) {
   TRecordTable table;
   table.Add("a.dat", "1", 1);
