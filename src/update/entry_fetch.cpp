@@ -90,7 +90,7 @@ std::unique_ptr<TUpdateThread::EntryDownload> TUpdateThread::StartEntryDownload(
   PostStatus(update_text::Downloading(RemoteName(entry), i, n));
   MakeFolder(FolderOf(d->local));
   // What a crash or a failure left: only a partial download with its record is of use.
-  RemoveStaleDownloadFiles(d->local);
+  if (!NothingLeftIn(FolderOf(d->local))) RemoveStaleDownloadFiles(d->local);
   d->download = std::make_unique<THttpDownload>(ConnectionsFor(entry.Stamp));
   THttpDownload& download = *d->download;
   EntryDownload* const self = d.get();
@@ -138,6 +138,7 @@ bool TUpdateThread::EndEntryDownload(EntryDownload& d) {
   d.download.reset();
   const int64_t moving = in_flight_bytes_ -= d.received.load();
   if (d.state.load() != 2) {
+    MayLeaveSomethingIn(FolderOf(d.local));
     // What it received counts no more: a file refused by its check is not in place.
     PostTotalProgress(DoneBytes() + moving, check_.AllBytes());
     return false;

@@ -49,6 +49,8 @@ void TUpdateThread::FetchPasses(std::vector<TLocalFileInfo>& pending) {
   for (int pass = 0; pass < kFetchPasses && !pending.empty(); ++pass) {
     RemoveFetched(pending, FetchPass(pending));
     if (StopRequested()) return;
+    // What failed is fetched again after a look for what its attempt left, wherever it is.
+    swept_clean_.clear();
   }
 }
 

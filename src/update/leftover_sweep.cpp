@@ -94,7 +94,7 @@ void RemoveLeftovers(const LeftoverTargets& targets) {
 }
 
 bool LeftoversMayBeIn(const std::set<std::string>& folders, const CleanFolders& known_clean, uint64_t now,
-                      CleanFolders& clean) {
+                      CleanFolders& clean, std::set<std::string>& read_clean) {
   // In 100-ns units, as file times are.
   constexpr uint64_t kTwoSeconds = 20'000'000;
   for (const std::string& folder : folders) {
@@ -107,6 +107,7 @@ bool LeftoversMayBeIn(const std::set<std::string>& folders, const CleanFolders& 
     for (const std::string& name : FileNamesIn(folder)) {
       if (name.find(kLeftoverMark) != std::string::npos || name.ends_with(kArchiveSuffix)) return true;
     }
+    read_clean.insert(folder);
     if (written && *written + kTwoSeconds <= now) clean.emplace(folder, *written);
   }
   return false;

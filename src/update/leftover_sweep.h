@@ -36,8 +36,10 @@ using CleanFolders = std::map<std::string, uint64_t>;
 // A folder of known_clean whose last-write time is still the one recorded there is not read
 // again: adding, removing or renaming a name in it would have changed that time. clean receives
 // the folders read and found clean whose time was clearly (two seconds) before now, a file time
-// taken before this call: a change after the read cannot leave such a time as it was.
+// taken before this call: a change after the read cannot leave such a time as it was. read_clean
+// receives the folders read by this call and found clean (missing ones too), whatever their time;
+// when the answer is true, only those read before the first folder that may hold leftovers.
 bool LeftoversMayBeIn(const std::set<std::string>& folders, const CleanFolders& known_clean, uint64_t now,
-                      CleanFolders& clean);
+                      CleanFolders& clean, std::set<std::string>& read_clean);
 
 }  // namespace corvane

@@ -25,6 +25,22 @@ std::vector<std::string> TUpdateThread::OwnFiles() const {
   return files;
 }
 
+// Folders compared as Windows compares their names, as far as ASCII goes.
+std::string TUpdateThread::FolderKey(std::string folder) {
+  for (char& c : folder) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folder;
+}
+
+// A download into a folder that the sweep of this run read and found without any leftover, and
+// in which no download of this run has ended short since, finds nothing of an earlier one beside
+// its file: only a download of this run can have put something there since, and one that
+// completed leaves nothing.
+bool TUpdateThread::NothingLeftIn(const std::string& folder) const { return swept_clean_.contains(FolderKey(folder)); }
+
+void TUpdateThread::MayLeaveSomethingIn(const std::string& folder) { swept_clean_.erase(FolderKey(folder)); }
+
 // The folders that SweepLeftovers reads: those of the run's own files and of every file of the
 // manifest, as the scan just before found them.
 std::set<std::string> TUpdateThread::FoldersOfTargets() const {
@@ -44,8 +60,12 @@ void TUpdateThread::SweepLeftovers(const std::vector<TLocalFileInfo>& pending) {
   const uint64_t now_file_time = FileTimeFromUnix(
       seconds.count(), static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count()));
   CleanFolders clean;
-  const bool may_be_left = LeftoversMayBeIn(FoldersOfTargets(), check_.EarlierCleanFolders(), now_file_time, clean);
+  std::set<std::string> read_clean;
+  const bool may_be_left =
+      LeftoversMayBeIn(FoldersOfTargets(), check_.EarlierCleanFolders(), now_file_time, clean, read_clean);
   check_.FoundCleanFolders(std::move(clean));
+  swept_clean_.clear();
+  for (const std::string& read : read_clean) swept_clean_.insert(FolderKey(read));
   if (!may_be_left) return;
   const std::string& folder = check_.LauncherFolder();
   LeftoverTargets targets;

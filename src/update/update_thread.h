@@ -133,6 +133,9 @@ private:
 
   // run_leftovers.cpp
   void SweepLeftovers(const std::vector<TLocalFileInfo>& pending);
+  static std::string FolderKey(std::string folder);
+  bool NothingLeftIn(const std::string& folder) const;
+  void MayLeaveSomethingIn(const std::string& folder);
   std::vector<std::string> OwnFiles() const;
   std::set<std::string> FoldersOfTargets() const;
 
@@ -217,6 +220,9 @@ private:
   std::atomic<uint64_t> item_owner_{0};
   uint64_t next_sequence_ = 0;
   std::unordered_set<std::string> made_folders_;
+  // Folders (FolderKey) that the last sweep read and found clean, until a download of the run
+  // may have left something there; only the run's thread uses it.
+  std::set<std::string> swept_clean_;
   std::atomic<uint8_t> download_state_{0};  // 0 running, 1 failed, 2 completed, 3 refused
   AutoResetEvent download_ended_;           // cuts the poll's sleep short when the download ends
   OrderedLog log_;

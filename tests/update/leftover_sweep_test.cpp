@@ -109,7 +109,8 @@ TEST(LeftoverSweep, LeftoversMayBeOnlyWhereAMarkedNameOrAnArchiveIs) {
   };
   for (const Case& c : cases) {
     CleanFolders clean;
-    EXPECT_EQ(LeftoversMayBeIn(c.folders, {}, 0, clean), c.may) << ::testing::PrintToString(c.folders);
+    std::set<std::string> read_clean;
+    EXPECT_EQ(LeftoversMayBeIn(c.folders, {}, 0, clean, read_clean), c.may) << ::testing::PrintToString(c.folders);
   }
 }
 
@@ -153,8 +154,45 @@ TEST(LeftoverSweep, AFolderFoundCleanIsReadAgainOnlyWhenItsTimeChanged) {
       }
     }
     CleanFolders clean;
-    EXPECT_EQ(LeftoversMayBeIn({folder}, known, now, clean), c.may);
+    std::set<std::string> read_clean;
+    EXPECT_EQ(LeftoversMayBeIn({folder}, known, now, clean, read_clean), c.may);
     EXPECT_EQ(clean.contains(folder) ? std::optional(clean.at(folder)) : std::nullopt, c.clean);
+  }
+}
+
+// What the look read and found clean, whatever the folder's time: a download into such a folder
+// finds nothing of an earlier run beside its file. A folder taken as clean unread is not among
+// them, nor any after the first that may hold leftovers.
+TEST(LeftoverSweep, TellsWhichFoldersItReadAndFoundClean) {
+  const uint64_t long_ago = FileTimeFromUnix(978307200);
+  const uint64_t now = FileTimeFromUnix(1700000000);
+  TempFolder dir;
+  for (const char* folder : {"plain", "partial", "recent", "known", "changed"}) {
+    std::filesystem::create_directory(dir / folder);
+    WriteFile(dir / (std::string(folder) + "/a.dat"), "x");
+  }
+  WriteFile(dir / "partial/a.dat.!tmp", "x");
+  const auto path = [&](const char* folder) { return dir / (std::string(folder) + "\\"); };
+  for (const char* folder : {"plain", "partial", "known", "changed"}) ASSERT_TRUE(SetFileLastWriteTime(path(folder), long_ago));
+  ASSERT_TRUE(SetFileLastWriteTime(path("recent"), now - 10'000'000));
+  const CleanFolders known = {{path("known"), long_ago}, {path("changed"), long_ago - 10'000'000}};
+  struct Case {
+    std::set<std::string> folders;
+    bool may;
+    std::set<std::string> read_clean;
+  };
+  const Case cases[] = {
+      {{path("plain"), path("missing")}, false, {path("plain"), path("missing")}},
+      {{path("recent")}, false, {path("recent")}},
+      {{path("known"), path("changed")}, false, {path("changed")}},
+      {{path("partial"), path("plain")}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.folders));
+    CleanFolders clean;
+    std::set<std::string> read_clean;
+    EXPECT_EQ(LeftoversMayBeIn(c.folders, known, now, clean, read_clean), c.may);
+    EXPECT_EQ(read_clean, c.read_clean);
   }
 }
 

@@ -240,6 +240,67 @@ TEST(UpdateRepair, TheFetchingRunSeesWhatChangedAfterTheCheck) {
   }
 }
 
+// What an earlier download of a file still to be fetched left beside it: a partial file without
+// its record or a record without its partial file goes, a pair stays for the download to resume
+// or replace; in a folder that the check read and handed over as clean (its time put back, so that
+// the fetching run does not read it again), in one whose change the fetching run sees, and in one
+// that held it already at the check. The file comes right in every case.
+TEST(UpdateRepair, LeftoversOfAFileToFetchGoWhereverTheyAppear) {
+  enum class When { kBeforeTheCheck, kAfterTheCheckUnseen, kAfterTheCheckSeen };
+  struct Case {
+    const char* name;
+    std::vector<std::string> left;  // beside c/f05.dat, the damaged file
+    When when;
+    bool go;
+  };
+  const std::vector<std::string> partial = {"c/f05.dat.!tmp"};
+  const std::vector<std::string> record = {"c/f05.dat.!dl"};
+  const std::vector<std::string> pair = {"c/f05.dat.!tmp", "c/f05.dat.!dl"};
+  const Case cases[] = {
+      {"a partial file before the check", partial, When::kBeforeTheCheck, true},
+      {"a record before the check", record, When::kBeforeTheCheck, true},
+      {"a pair before the check", pair, When::kBeforeTheCheck, false},
+      {"a partial file in a folder handed over as clean", partial, When::kAfterTheCheckUnseen, true},
+      {"a record in a folder handed over as clean", record, When::kAfterTheCheckUnseen, true},
+      {"a pair in a folder handed over as clean", pair, When::kAfterTheCheckUnseen, false},
+      {"a partial file in a folder changed after the check", partial, When::kAfterTheCheckSeen, true},
+      {"a record in a folder changed after the check", record, When::kAfterTheCheckSeen, true},
+      {"a pair in a folder changed after the check", pair, When::kAfterTheCheckSeen, false},
+  };
+  const uint64_t long_ago = FileTimeFromUnix(978307200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateSite site;
+    const std::vector<TreeFile> game = Game(12);
+    HttpTestServer server(ServeFolder(site.Tree()));
+    ASSERT_NO_FATAL_FAILURE(InstallGame(site, game, server));
+    ASSERT_NO_FATAL_FAILURE(Damage(site, game[5]));
+    const auto leave = [&] {
+      for (const std::string& file : c.left) site.Install(file, "left by an earlier download");
+    };
+    if (c.when == When::kBeforeTheCheck) leave();
+    for (const char* folder : {"a", "b", "c"}) {
+      ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + folder, long_ago));
+    }
+    const RunOutcome check = RunUpdate(server.Url("/"), site.Options());
+    ASSERT_EQ(check.result, UpdateResult::kSingleFilesNeeded);
+    ASSERT_NE(check.checked, nullptr);
+    EXPECT_EQ(check.checked->clean_folders.contains(site.Folder() + "c\\"), c.when != When::kBeforeTheCheck);
+    if (c.when != When::kBeforeTheCheck) leave();
+    if (c.when == When::kAfterTheCheckUnseen) {
+      ASSERT_TRUE(SetFileLastWriteTime(site.Folder() + "c", long_ago));
+    }
+    UpdateRunOptions options = site.Options();
+    options.earlier_check = check.checked;
+    const RunOutcome fetch = RunUpdate(server.Url("/"), options);
+    EXPECT_EQ(fetch.result, UpdateResult::kFetched);
+    for (const TreeFile& file : game) EXPECT_EQ(site.Installed(file.path), file.content) << file.path;
+    if (c.go) {
+      for (const std::string& file : c.left) EXPECT_FALSE(site.IsInstalled(file)) << file;
+    }
+  }
+}
+
 // An installation with nothing to fetch still loses what ended runs left beside its files, in
 // any of its folders, and keeps every other name.
 TEST(UpdateRepair, ACheckOfAnUpToDateInstallationRemovesLeftoversBesideItsFiles) {
