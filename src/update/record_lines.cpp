@@ -1,5 +1,6 @@
 #include "update/record_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
@@ -18,12 +19,24 @@ int32_t StampFromText(std::string_view text) {
   return stamp;
 }
 
+// Whether text holds any of the three characters. A loop of comparisons: searching a set per
+// character costs several times more over a record file of tens of thousands of lines.
+bool HoldsAnyOf(std::string_view text, char a, char b, char c) {
+  return std::any_of(text.begin(), text.end(), [a, b, c](char ch) { return ch == a || ch == b || ch == c; });
+}
+
+size_t LineEnd(std::string_view text, size_t start) {
+  const auto end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                [](char ch) { return ch == '\r' || ch == '\n'; });
+  return end == text.end() ? std::string_view::npos : static_cast<size_t>(end - text.begin());
+}
+
 }  // namespace
 
 void ForEachLine(std::string_view text, const std::function<void(std::string_view line)>& each_line) {
   size_t start = 0;
   while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
+    const size_t end = LineEnd(text, start);
     if (end == std::string_view::npos) {
       each_line(text.substr(start));
       return;
@@ -67,8 +80,8 @@ std::string FormatRecordLine(const TLocalFileInfo& record) {
 }
 
 bool RecordLineReadsBack(std::string_view name, std::string_view hash, int64_t stamp) {
-  return name.find_first_of("=\r\n") == std::string_view::npos && !hash.empty() &&
-         hash.find_first_of("-\r\n") == std::string_view::npos && stamp >= INT32_MIN && stamp <= INT32_MAX;
+  return !HoldsAnyOf(name, '=', '\r', '\n') && !hash.empty() && !HoldsAnyOf(hash, '-', '\r', '\n') &&
+         stamp >= INT32_MIN && stamp <= INT32_MAX;
 }
 
 bool RecordLineReadsBack(const TLocalFileInfo& record) {
