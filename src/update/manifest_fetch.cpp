@@ -125,7 +125,7 @@ TUpdateThread::FetchedDocument TUpdateThread::FetchDocument(const std::string& u
     }
   }
   if (fetched.ok) {
-    fetched.body = fetch.Document();
+    fetched.body = fetch.TakeDocument();
   } else {
     fetched.error_text = fetch.ErrorText();
     if (fetched.reason.empty()) fetched.reason = fetch.FailureReason();

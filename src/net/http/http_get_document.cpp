@@ -180,6 +180,11 @@ bool THttpGetDocument::ReadBody() {
     return Fail("the document of " + std::to_string(response_.ContentLength) + " bytes is larger than " +
                 limit_text + " bytes");
   }
+  // The announced length, within the limit, in one block: grown piece by piece, a manifest of a
+  // few MiB would be copied many times over.
+  if (!response_.IsChunked() && response_.ContentLength > 0) {
+    document_.reserve(static_cast<size_t>(response_.ContentLength));
+  }
   bool too_large = false;
   const auto keep = [this, &too_large](std::string_view piece) {
     if (piece.size() > document_limit_ - document_.size()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "net/http/block_socket.h"
 #include "net/http/http_header.h"
@@ -53,6 +54,8 @@ public:
   void Abort();
 
   const std::string& Document() const { return document_; }
+  // The document itself, leaving this fetch without it.
+  std::string TakeDocument() { return std::move(document_); }
   // The status line and header lines of an unexpected final response (any status but 200 and
   // 206, a head cut short, a redirect too many) or the "Content-Range" fault; empty otherwise.
   const std::string& ErrorText() const { return error_text_; }
