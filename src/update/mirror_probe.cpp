@@ -95,13 +95,11 @@ void TMirrorProbe::StartRound(const std::vector<std::string>& candidates, const 
 void TMirrorProbe::ReportKnownMatch(const std::string& address) {
   if (stopped_.load()) return;
   const std::lock_guard lock(probe_lock_);
-  probe_done_ = 0;
-  probe_started_ = 1;
   ++round_;
-  round_done_ = 0;
+  probe_started_ = 1;
+  probe_done_ = 1;
+  round_done_ = 1;
   probe_results_.push_back({address.substr(0, kProbeAddressChars), 0});
-  ++probe_done_;
-  ++round_done_;
   if (progress_) progress_(probe_done_, probe_started_);
 }
 

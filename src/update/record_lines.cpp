@@ -84,8 +84,4 @@ bool RecordLineReadsBack(std::string_view name, std::string_view hash, int64_t s
          stamp >= INT32_MIN && stamp <= INT32_MAX;
 }
 
-bool RecordLineReadsBack(const TLocalFileInfo& record) {
-  return RecordLineReadsBack(record.FileName, record.FileHash, record.Stamp);
-}
-
 }  // namespace corvane

@@ -45,7 +45,6 @@ void AppendRecordLine(std::string& lines, std::string_view name, std::string_vie
 // Whether reading the record's line, in a file of lines, gives this very record back (name,
 // hash and stamp): no line end in it, no "=" in the name, a hash without "-" that is not
 // empty, a stamp of 32 bits.
-bool RecordLineReadsBack(const TLocalFileInfo& record);
 bool RecordLineReadsBack(std::string_view name, std::string_view hash, int64_t stamp);
 
 }  // namespace corvane

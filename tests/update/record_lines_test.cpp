@@ -119,7 +119,8 @@ TEST(RecordLineReadsBack, AgreesWithTheLineReadBack) {
     const bool same = read.size() == 1 && read[0].FileName == c.record.FileName &&
                       read[0].FileHash == c.record.FileHash && read[0].Stamp == c.record.Stamp;
     EXPECT_EQ(same, c.reads_back) << FormatRecordLine(c.record);
-    EXPECT_EQ(RecordLineReadsBack(c.record), c.reads_back) << FormatRecordLine(c.record);
+    EXPECT_EQ(RecordLineReadsBack(c.record.FileName, c.record.FileHash, c.record.Stamp), c.reads_back)
+        << FormatRecordLine(c.record);
   }
 }
 
